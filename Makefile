@@ -1,0 +1,33 @@
+# The README's two commands: `make run` and `make test`.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+.PHONY: run test test-asan build bench screenshot format setup
+
+setup:
+	bash scripts/setup
+
+# Builds everything and starts the client against the local gateway simulator.
+run: setup
+	cmake --preset local
+	cmake --build --preset local
+	bash scripts/run-local build/local
+
+# Builds and runs every test (unit, widget, Secret Service, end-to-end).
+test: setup
+	cmake --preset debug
+	cmake --build --preset debug
+	bash scripts/run-tests debug
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: setup
+	cmake --preset asan
+	cmake --build --preset asan
+	bash scripts/run-tests asan
+
+bench: setup
+	cmake --preset release
+	cmake --build --preset release
+	bash scripts/run-bench build/release
+
+format:
+	find app runner tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

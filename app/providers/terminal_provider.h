@@ -1,0 +1,191 @@
+#pragma once
+
+#include "models/llm_config.h"
+#include "services/chat_api_client.h"
+#include "services/orvex_api_client.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class PreferencesStore;
+class CredentialStore;
+
+// The session model: screen text and cursor, connection, history, saved
+// shortcuts and accounts, assistant state. Views read it and repaint on changed().
+class TerminalProvider : public QObject {
+    Q_OBJECT
+
+public:
+    using Shortcut = QMap<QString, QString>;         // keys "label" and "cmd"
+    using Account = nlohmann::ordered_json;           // one saved account object
+
+    // One edit of terminalContent: at position, `removed` code units were
+    // replaced by `inserted` code units. Views use the journal to update
+    // their line index without a second copy of the text.
+    struct TextEdit {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+    };
+
+    // Where the model talks to and stores into; tests and tools pass their own.
+    struct Environment {
+        QString gatewayUrl;
+        std::shared_ptr<PreferencesStore> preferences;   // null: the platform store
+        std::shared_ptr<CredentialStore> credentials;    // null: the platform store
+    };
+
+    TerminalProvider();
+    explicit TerminalProvider(Environment environment, QObject* parent = nullptr);
+    ~TerminalProvider() override;
+
+    // --- read access (fields) ------------------------------------------------
+    const QString& terminalContent() const { return m_terminalContent; }
+    qsizetype cursorOffset() const { return m_cursorOffset; }
+    bool isConnected() const { return m_isConnected; }
+    const std::optional<QString>& sessionId() const { return m_sessionId; }
+    qint64 scrollToCursorTick() const { return m_scrollToCursorTick; }
+    qint64 terminalClearNonce() const { return m_terminalClearNonce; }
+    QStringList commandHistory() const { return m_commandHistory; }  // copy
+    const QString& host() const { return m_host; }
+    qint64 port() const { return m_port; }
+    const QString& username() const { return m_username; }
+    const QString& password() const { return m_password; }
+    bool ssl() const { return m_ssl; }
+    QList<Account> savedAccounts() const { return m_savedAccounts; }  // copy
+    const std::optional<QString>& currentAccountName() const { return m_currentAccountName; }
+    bool insertMode() const { return m_insertMode; }
+    QList<Shortcut> shortcuts() const { return m_shortcuts; }  // copy
+    bool aiMode() const { return m_aiMode; }
+    const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
+    ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
+    OrvexApiClient& apiClient() const { return *m_apiClient; }
+
+    // Text edit journal for views.
+    quint64 textRevision() const { return m_textRevision; }
+    // Edits after `revision`, oldest first; nullopt when the journal no longer
+    // reaches back that far (the view then rebuilds everything).
+    std::optional<QList<TextEdit>> editsSince(quint64 revision) const;
+
+    // A one-time warning for the screens (e.g. the credential store is
+    // unavailable); taking it clears it.
+    std::optional<QString> takePendingWarning();
+
+    // --- line editing ---------------------------------------------------------
+    void insertAtCursor(const QString& text);
+    void newlineAtCursor();
+    void backspace();
+    void deleteAtCursor();
+    void moveCursor(qsizetype delta);
+    void moveCursorVertical(qsizetype delta);
+    void moveCursorToLineStart();
+    void moveCursorToLineEnd();
+    void setCursorOffset(qsizetype offset);
+    void insertPrompt();
+    void toggleInsertMode();
+    void clearTerminal();
+
+    // --- commands -----------------------------------------------------------
+    QCoro::Task<void> sendCommand();
+    void clearHistory();
+
+    // --- connection ---------------------------------------------------------
+    void setConnectionParams(const QString& host, qint64 port, const QString& username,
+                             const QString& password, bool ssl);
+    QCoro::Task<bool> connect();
+    QCoro::Task<void> disconnect();
+
+    // --- saved shortcuts and accounts ---------------------------------------
+    QCoro::Task<void> addShortcut(QString label, QString cmd);
+    QCoro::Task<void> updateShortcut(qsizetype index, QString label, QString cmd);
+    QCoro::Task<void> deleteShortcut(qsizetype index);
+    QCoro::Task<void> resetShortcuts();
+    QCoro::Task<void> addAccount(QString name, QString host, qint64 port, QString username,
+                                 QString password, bool ssl);
+    QCoro::Task<void> deleteAccount(QString name);
+    void switchToAccount(const QString& name);
+    static QList<Shortcut> defaultShortcuts();
+
+    // Completes once initializePreferences has finished (tests, tools).
+    QCoro::Task<void> preferencesLoaded();
+    // The store handle, once initializePreferences has obtained it.
+    PreferencesStore* prefs() const { return m_prefs.get(); }
+    CredentialStore* credentials() const { return m_credentials.get(); }
+
+    // --- language-model settings --------------------------------------------
+    void setLlmConfig(LlmConfig config);
+
+    // --- assistant ----------------------------------------------------------
+    QCoro::Task<void> sendChatMessage(QString message);
+    QCoro::Task<void> sendDirectCommand(QString command);
+    void toggleAiMode();
+
+signals:
+    void changed();
+
+private:
+    friend class TerminalProviderInternals;  // module-internal helpers for tests
+
+    // buffer (terminal_buffer.cpp)
+    void replaceText(qsizetype position, qsizetype removed, const QString& inserted);
+    void notify();
+
+    // output helpers, internal to the module; none of them notifies
+    void appendContent(const QString& text);
+    void appendResponseText(const QString& text, bool wrap);
+    void appendPrompt();
+    void appendRawContent(const QString& text);
+    void bumpScrollToCursor();
+    void recordHistory(const QString& command);
+
+    // saved settings (terminal_settings.cpp)
+    QCoro::Task<void> initializePreferences();
+    QCoro::Task<void> loadSavedAccounts();
+    QCoro::Task<void> loadShortcuts();
+    void loadAccount(const QString& name);
+    QCoro::Task<void> saveShortcuts();
+    QCoro::Task<void> saveSavedAccounts();
+    QCoro::Task<void> loadLlmConfig();
+    QCoro::Task<void> waitForPrefs();
+
+    Environment m_environment;
+
+    // fields, in declaration order of the session model
+    std::unique_ptr<OrvexApiClient> m_apiClient;
+    std::shared_ptr<PreferencesStore> m_prefs;
+    bool m_isConnected = false;
+    std::optional<QString> m_sessionId;
+    QString m_terminalContent;
+    qsizetype m_cursorOffset = 0;
+    qint64 m_scrollToCursorTick = 0;
+    QStringList m_commandHistory;
+    QString m_host = QStringLiteral("localhost");
+    qint64 m_port = 9000;
+    QString m_username;
+    QString m_password;
+    bool m_ssl = false;
+    QList<Account> m_savedAccounts;
+    std::optional<QString> m_currentAccountName;
+    bool m_insertMode = true;
+    QList<Shortcut> m_shortcuts;
+    bool m_aiMode = false;
+    std::optional<LlmConfig> m_llmConfig;
+    std::unique_ptr<ChatApiClient> m_chatApiClient;
+    qint64 m_terminalClearNonce = 0;
+
+    // support
+    std::shared_ptr<CredentialStore> m_credentials;
+    quint64 m_textRevision = 0;
+    std::deque<TextEdit> m_editJournal;  // the newest edits, up to a small cap
+    bool m_preferencesLoaded = false;
+    std::optional<QString> m_pendingWarning;
+};

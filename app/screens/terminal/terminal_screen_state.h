@@ -1,0 +1,102 @@
+#pragma once
+
+// The main screen's state object: every operation of the terminal screen
+// lives here so tests can drive the behaviour without painting.
+//
+// Sections are owned by area; add private helpers inside your own section:
+//   view, highlighting, keyboard, hidden input, clipboard, scroll, sendAiMessage
+//   app bar and toolbar
+//   sheets and account manager
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QWidget;
+class QLineEdit;
+class QScrollBar;
+class QVariantAnimation;
+class TerminalProvider;
+class TerminalScreen;
+
+class TerminalScreenState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminalScreenState(TerminalScreen* screen);
+    ~TerminalScreenState() override;
+
+    TerminalScreen* screen() const { return m_screen; }
+    // The session model taken from the surroundings (null before attachment).
+    TerminalProvider* terminalProvider() const { return m_terminalProvider; }
+    // The screen is still shown (deferred steps check this first).
+    bool isShown() const;
+
+    // ---- view, highlighting, cursor ------------------------------------
+    // Builds the whole screen into `screen`: app bar, toolbar, terminal area,
+    // hidden input row.
+    void build();
+    QWidget* buildViewportArea(double keyboardInset);
+    QPointF calculateCursorPosition(const QString& text, qsizetype cursorOffset) const;
+    QCoro::Task<void> launchUrl(QString url);
+    void onTerminalProviderNotify();
+    // Attaches to the session model found in the surroundings.
+    void attach();
+
+    // ---- keyboard, hidden input, selection, clipboard -------------------
+    bool handleKeyEvent(QObject* focusNode, QKeyEvent* event);
+    QWidget* buildHiddenInputField();
+    void ensureHiddenState();
+    void resetHiddenInput();
+    void onHiddenInput();
+    void flushHiddenInputFromController(int attempt);
+    void ensureFocus();
+    void onTerminalTextSelectionChanged();
+    void copyTerminalSelectionToClipboard(TerminalProvider* sessionModel);
+    QCoro::Task<void> showContextMenu(QPoint position, TerminalProvider* sessionModel);
+    void onTerminalClearedSyncSelection();
+    // Reads the clipboard as plain text and inserts non-empty text at the cursor,
+    // then ensureFocus (the paste key binding, the menu item and the app bar).
+    QCoro::Task<void> pasteFromClipboard();
+    bool hasTerminalSelection() const { return m_hasTerminalSelection; }
+
+    // ---- cursor-following scroll ---------------------------------------
+    void scrollCursorToComfort();
+    void scrollCursorToComfortAfterCommand();
+    void doScrollCursorToComfort(double fraction);
+    void scrollHorizontalToShowCursor();
+
+    // ---- assistant --------------------------------------------------------
+    void sendAiMessage();
+
+    // ---- app bar and toolbar -------------------------------------------
+    QWidget* buildAppBar();
+    QWidget* buildToolbar();
+    // Pushes the settings page above the terminal screen.
+    void openSettings();
+
+    // ---- sheets and account manager ------------------------------------
+    void showShortcutDialog();
+    void showHistoryDialog();
+    void showConnectDialog();
+
+signals:
+    // The screen rebuilds what depends on the state's own fields
+    // (hasTerminalSelection); model changes come through the model's changed().
+    void stateChanged();
+
+private:
+    QPointer<TerminalScreen> m_screen;
+    QPointer<TerminalProvider> m_terminalProvider;
+    bool m_hasTerminalSelection = false;
+
+    // ---- view, highlighting, keyboard, hidden input, scroll: private -----
+
+    // ---- app bar and toolbar: private ------------------------------------
+
+    // ---- sheets and account manager: private ----------------------------
+};

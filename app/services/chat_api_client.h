@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/chat_response.h"
+#include "models/llm_config.h"
+#include "services/gateway_address.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// Client of the assistant service ("/chat" under the gateway base address).
+class ChatApiClient {
+public:
+    explicit ChatApiClient(QString baseUrl = defaultGatewayUrl(),
+                           std::chrono::milliseconds timeout = std::chrono::seconds(300));
+    ~ChatApiClient();
+    ChatApiClient(const ChatApiClient&) = delete;
+    ChatApiClient& operator=(const ChatApiClient&) = delete;
+
+    const QString& baseUrl() const { return m_baseUrl; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // Never throws: failures come back as a record of type "error".
+    QCoro::Task<ChatResponse> sendChat(QString message, QString sessionId, LlmConfig config,
+                                       QString screenText);
+
+private:
+    QString m_baseUrl;
+    std::chrono::milliseconds m_timeout;
+    std::unique_ptr<QNetworkAccessManager> m_http;
+};

@@ -1,0 +1,3 @@
+#include "services/gateway_address.h"
+
+QString defaultGatewayUrl() { return QStringLiteral(SABLO_GATEWAY_URL); }
