@@ -15,13 +15,14 @@
 #include <QPointer>
 #include <QString>
 
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_screen.h"
+
 class QKeyEvent;
 class QWidget;
 class QLineEdit;
 class QScrollBar;
 class QVariantAnimation;
-class TerminalProvider;
-class TerminalScreen;
 
 class TerminalScreenState : public QObject {
     Q_OBJECT

@@ -1,0 +1,13 @@
+#pragma once
+
+// The application library's entry point, looked up by the engine layer after
+// it has loaded data/app.so. The engine owns the QApplication; the entry point
+// registers the platform facilities, builds the root OrvexApp and hands it back
+// as the engine's root view (the engine takes ownership).
+
+class QWidget;
+
+extern "C" {
+// argc/argv: the program's arguments after the program path, UTF-8 (not used).
+__attribute__((visibility("default"))) QWidget* sablo_app_main(int argc, const char* const* argv);
+}

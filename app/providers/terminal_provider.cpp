@@ -1,0 +1,15 @@
+#include "providers/terminal_provider.h"
+
+#include "services/credential_store.h"
+#include "services/preferences_store.h"
+
+TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatewayUrl(), {}, {}}) {}
+
+TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)),
+      m_apiClient(std::make_unique<OrvexApiClient>(m_environment.gatewayUrl)) {
+    // Not awaited: the settings arrive later and notify as they load.
+    initializePreferences();
+}
+
+TerminalProvider::~TerminalProvider() = default;
