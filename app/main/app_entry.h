@@ -10,4 +10,9 @@ class QWidget;
 extern "C" {
 // argc/argv: the program's arguments after the program path, UTF-8 (not used).
 __attribute__((visibility("default"))) QWidget* sablo_app_main(int argc, const char* const* argv);
+
+// The host's link-opener plugin hands the app its two operations; they replace
+// the default opener. Each returns non-zero for yes.
+__attribute__((visibility("default"))) void
+sablo_app_register_link_opener(int (*canOpen)(const char* url), int (*open)(const char* url));
 }

@@ -1,0 +1,51 @@
+#include "host_window.h"
+
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "engine/view_controller.h"
+#include "plugins/link_opener_plugin.h"
+
+#include <QEvent>
+
+HostWindow::HostWindow(EngineProject project) : m_project(std::move(project)) {}
+
+HostWindow::~HostWindow() {
+    m_viewController.reset();
+}
+
+bool HostWindow::AfterOpen() {
+    if (!Win32Window::AfterOpen()) {
+        return false;
+    }
+    const QRect frame = ClientArea();
+    m_viewController =
+        ViewController::create(frame.width(), frame.height(), std::make_unique<Engine>(m_project));
+    if (!m_viewController || !m_viewController->engine() || !m_viewController->view()) {
+        return false;
+    }
+    RegisterHostPlugins(m_viewController->engine());
+    EmbedChild(m_viewController->view());
+    m_viewController->engine()->setNextFrameCallback([this] { MakeVisible(); });
+    m_viewController->forceRedraw();
+    return true;
+}
+
+bool HostWindow::HandleMessage(QEvent* event) {
+    if (m_viewController) {
+        if (std::optional<bool> handled = m_viewController->handleTopLevelEvent(event)) {
+            return *handled;
+        }
+        if (event->type() == QEvent::FontChange) {
+            m_viewController->engine()->reloadSystemFonts();
+        }
+    }
+    return Win32Window::HandleMessage(event);
+}
+
+void HostWindow::BeforeClose() {
+    m_viewController.reset();
+}
+
+void RegisterHostPlugins(Engine* engine) {
+    LinkOpenerPluginRegisterWithRegistrar(engine->registrarForPlugin(kLinkOpenerPluginName));
+}

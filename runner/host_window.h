@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/engine_project.h"
+#include "win32_window.h"
+
+#include <memory>
+
+class ViewController;
+class Engine;
+
+// The main window: starts the engine with the app, embeds its view and shows
+// itself once the first frame has been drawn.
+class HostWindow : public Win32Window {
+public:
+    explicit HostWindow(EngineProject project);
+    ~HostWindow() override;
+
+    ViewController* viewController() const { return m_viewController.get(); }
+
+protected:
+    bool HandleMessage(QEvent* event) override;
+    bool AfterOpen() override;
+    void BeforeClose() override;
+
+private:
+    EngineProject m_project;
+    std::unique_ptr<ViewController> m_viewController;
+};
+
+// Registers the plugins the app relies on (the link opener).
+void RegisterHostPlugins(Engine* engine);

@@ -1,0 +1,76 @@
+#include "engine/engine_project.h"
+#include "engine/engine_view.h"
+#include "engine/view_controller.h"
+#include "host_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString buildDir() {
+    return qEnvironmentVariable("SABLO_BUILD_DIR");
+}
+
+} // namespace
+
+class TstHostWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(QFile::exists(buildDir() + "/data/app.so"), "the app library is built");
+    }
+
+    void staysHiddenUntilTheFirstFrameIsDrawn() {
+        HostWindow window(EngineProject::forDataFolder((buildDir() + "/data").toStdString()));
+        QVERIFY(window.Open("Sablo", {10, 10}, {1280, 720}));
+        QWidget* native = window.windowHandle();
+        QVERIFY(native != nullptr);
+        QVERIFY(!native->isVisible());
+        QCOMPARE(window.viewController()->view()->framesDrawn(), 0);
+
+        QTRY_VERIFY(native->isVisible());
+        QVERIFY(window.viewController()->view()->framesDrawn() >= 1);
+        QCOMPARE(native->windowTitle(), QString("Sablo"));
+        // The offscreen screen runs at 96 DPI: logical and physical pixels agree.
+        QCOMPARE(native->geometry(), QRect(10, 10, 1280, 720));
+        QCOMPARE(window.ClientArea().size(), QSize(1280, 720));
+        // The app's view fills the window.
+        QTRY_COMPARE(window.viewController()->view()->size(), QSize(1280, 720));
+    }
+
+    void failsWithoutTheAppLibrary() {
+        QTemporaryDir empty;
+        HostWindow window(EngineProject::forDataFolder(empty.path().toStdString()));
+        QVERIFY(!window.Open("Sablo", {10, 10}, {1280, 720}));
+        QVERIFY(window.viewController() == nullptr);
+        QVERIFY(window.windowHandle() == nullptr || !window.windowHandle()->isVisible());
+    }
+
+    void programWithoutItsDataExitsWithOne() {
+        // A copy of the program without the data folder beside it.
+        QTemporaryDir dir;
+        const QString program = dir.filePath("sablo");
+        QVERIFY(QFile::copy(buildDir() + "/sablo", program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(program, {});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(process.readAllStandardError().contains("Failed to create view controller.\n"));
+    }
+};
+
+QTEST_MAIN(TstHostWindow)
+#include "tst_host_window.moc"
