@@ -1,7 +1,7 @@
 # The README's two commands: `make run` and `make test`.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-.PHONY: run test test-asan build bench screenshot format setup
+.PHONY: run test test-asan bench screenshot format setup
 
 setup:
 	bash scripts/setup
@@ -31,3 +31,10 @@ bench: setup
 
 format:
 	find app runner tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# Screenshots of the real program under Xvfb against the simulator, into docs/.
+screenshot: setup
+	cmake --preset debug
+	cmake --build --preset debug --target sablo gateway-sim
+	dbus-run-session -- /usr/bin/python3 tests/e2e/run_e2e.py --program build/debug/e2e/sablo \
+		--simulator build/debug/tools/gateway-sim/gateway-sim --port 18787 --screenshots docs

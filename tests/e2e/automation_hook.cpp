@@ -1,0 +1,120 @@
+// Test-only automation hook, linked into the end-to-end variant of the app and
+// nowhere else. With SABLO_AUTOMATION_SOCKET set it answers one-line queries on
+// that local socket, so a driver that sends real X input can find where to
+// click and read what the terminal shows:
+//   find <text>   -> "x y" global centre of the first visible widget whose
+//                    button text, tool tip, placeholder or label text is <text>
+//   terminal      -> the screen text, JSON-encoded
+//   connected     -> "1" or "0"
+// Unknown or failed queries answer "none".
+
+#include "main/provider_scope.h"
+#include "providers/terminal_provider.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+QString widgetText(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty()) {
+            return button->text();
+        }
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return edit->placeholderText();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text();
+    }
+    return {};
+}
+
+QWidget* findVisible(const QString& text) {
+    // Top-most windows first: a dialog or sheet covers the screen below it.
+    const QList<QWidget*> all = QApplication::allWidgets();
+    QWidget* found = nullptr;
+    for (QWidget* widget : all) {
+        if (!widget->isVisible() || widget->window() == nullptr) {
+            continue;
+        }
+        if (widgetText(widget) == text || widget->toolTip() == text) {
+            found = widget;  // later widgets were created later and lie above
+        }
+    }
+    return found;
+}
+
+TerminalProvider* provider() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto scopes = widget->findChildren<ProviderScope*>();
+        if (!scopes.isEmpty()) {
+            return scopes.first()->provider();
+        }
+    }
+    return nullptr;
+}
+
+QByteArray answer(const QByteArray& query) {
+    if (query.startsWith("find ")) {
+        QWidget* widget = findVisible(QString::fromUtf8(query.mid(5)));
+        if (widget == nullptr) {
+            return "none";
+        }
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        return QByteArray::number(centre.x()) + ' ' + QByteArray::number(centre.y());
+    }
+    TerminalProvider* model = provider();
+    if (model == nullptr) {
+        return "none";
+    }
+    if (query == "terminal") {
+        return QByteArray::fromStdString(
+            nlohmann::json(model->terminalContent().toStdString()).dump());
+    }
+    if (query == "connected") {
+        return model->isConnected() ? "1" : "0";
+    }
+    return "none";
+}
+
+void startHook() {
+    const QString path = qEnvironmentVariable("SABLO_AUTOMATION_SOCKET");
+    if (path.isEmpty()) {
+        return;
+    }
+    auto* server = new QLocalServer(qApp);
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                while (socket->canReadLine()) {
+                    socket->write(answer(socket->readLine().trimmed()) + '\n');
+                    socket->flush();
+                }
+            });
+            QObject::connect(socket, &QLocalSocket::disconnected, socket,
+                             &QLocalSocket::deleteLater);
+        }
+    });
+}
+
+// Runs once the event loop is up, after the app has been loaded.
+[[maybe_unused]] const bool installed = [] {
+    if (QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(0, qApp, &startHook);
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,256 @@
+#!/usr/bin/python3
+"""End-to-end run of the sablo program as an operator would use it.
+
+Starts Xvfb, the gateway simulator and the real program; connects through the
+account manager's quick-connect form, types an AV command and presses Enter with
+real X input (xdotool), checks the screen text, takes screenshots, and closes the
+window the way a window manager's close button does (WM_DELETE_WINDOW),
+expecting exit code 0. The test build's automation hook only tells where the
+controls are and what the terminal shows.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay, protocol
+
+
+def log(message):
+    print(f"e2e: {message}", flush=True)
+
+
+def wait_for(what, predicate, timeout=30.0, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise RuntimeError(f"timed out waiting for {what}")
+
+
+class Hook:
+    def __init__(self, path):
+        self.path = path
+
+    def ask(self, query):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(5)
+            s.connect(self.path)
+            s.sendall(query.encode() + b"\n")
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+        return data.decode().strip()
+
+    def find(self, text):
+        try:
+            answer = self.ask(f"find {text}")
+        except OSError:
+            return None
+        if answer == "none":
+            return None
+        x, y = answer.split()
+        return int(x), int(y)
+
+    def terminal(self):
+        answer = self.ask("terminal")
+        return "" if answer == "none" else json.loads(answer)
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool", *args], env=env, check=True)
+
+
+def click(env, hook, text):
+    point = wait_for(f"control '{text}'", lambda: hook.find(text))
+    log(f"click '{text}' at {point}")
+    xdotool(env, "mousemove", str(point[0]), str(point[1]))
+    time.sleep(0.1)
+    xdotool(env, "click", "1")
+    time.sleep(0.4)
+
+
+def type_text(env, text):
+    xdotool(env, "type", "--delay", "30", text)
+
+
+def screenshot(env, folder, name):
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    target = os.path.join(folder, name)
+    subprocess.run(["import", "-window", "root", target], env=env, check=True)
+    log(f"screenshot {target}")
+
+
+def find_window(dpy, title):
+    root = dpy.screen().root
+
+    def walk(window):
+        try:
+            name = window.get_wm_name()
+            if name == title and window.get_attributes().map_state == X.IsViewable:
+                return window
+            for child in window.query_tree().children:
+                found = walk(child)
+                if found:
+                    return found
+        except Exception:
+            return None
+        return None
+
+    return walk(root)
+
+
+def close_window(dpy, window):
+    """Sends WM_DELETE_WINDOW as a window manager's close button does."""
+    protocols = dpy.intern_atom("WM_PROTOCOLS")
+    delete = dpy.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(
+        window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event, event_mask=X.NoEventMask)
+    dpy.flush()
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    return xvfb, f":{number.decode().strip()}"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--simulator", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--screenshots", default="")
+    args = parser.parse_args()
+
+    scratch = tempfile.mkdtemp(prefix="sablo-e2e-")
+    processes = []
+    try:
+        xvfb, display_name = start_xvfb()
+        processes.append(xvfb)
+        log(f"Xvfb on {display_name}")
+
+        simulator = subprocess.Popen(
+            [args.simulator, "--port", str(args.port)],
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(scratch, "sim.log"), "w"))
+        processes.append(simulator)
+
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display_name,
+            "QT_QPA_PLATFORM": "xcb",
+            "HOME": scratch,
+            "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
+            "XDG_DATA_HOME": os.path.join(scratch, "data"),
+            "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
+            "SABLO_AUTOMATION_SOCKET": os.path.join(scratch, "hook"),
+        })
+        program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        processes.append(program)
+        hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
+
+        dpy = xdisplay.Display(display_name)
+        window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
+        log("window shown")
+        wait_for("the automation hook", lambda: hook.find("账户管理"))
+        screenshot(env, args.screenshots, "main-disconnected.png")
+
+        # Account manager: with no saved account it opens on the account form.
+        click(env, hook, "账户管理")
+        if hook.find("快速连接") is None:
+            click(env, hook, "取消")
+        click(env, hook, "快速连接")
+        click(env, hook, "IP 地址或域名")
+        type_text(env, "127.0.0.1")
+        xdotool(env, "key", "Tab")
+        xdotool(env, "key", "ctrl+a")
+        type_text(env, "9000")
+        xdotool(env, "key", "Tab")
+        type_text(env, "demo")
+        xdotool(env, "key", "Tab")
+        type_text(env, "demo123")
+        screenshot(env, args.screenshots, "account-manager.png")
+        click(env, hook, "立即连接")
+
+        wait_for("the session report", lambda: "Session: " in hook.terminal(), timeout=20)
+        wait_for("connected", lambda: hook.ask("connected") == "1")
+        log("connected")
+
+        # Focus returns to the terminal after the dialog closes; type as an operator.
+        time.sleep(0.5)
+        type_text(env, "AV PEKSHA/20DEC")
+        xdotool(env, "key", "Return")
+        text = wait_for("the AV answer", lambda: (lambda t: t if "DS#" in t or "DS!" in t else None)(hook.terminal()), timeout=20)
+        lines = text.split("\n")
+        command_lines = [i for i, line in enumerate(lines) if line.startswith("> AV PEKSHA/20DEC")]
+        if not command_lines:
+            raise RuntimeError(f"the typed command is not on the screen:\n{text}")
+        answer = lines[command_lines[-1] + 1:]
+        if not answer or any(len(line) > 80 for line in answer):
+            raise RuntimeError("AV output must be cut at 80 columns")
+        if not lines[-1].startswith("> "):
+            raise RuntimeError("a new prompt must follow the answer")
+        log(f"AV answer: {len(answer) - 1} lines, all within 80 columns")
+        time.sleep(0.6)
+        screenshot(env, args.screenshots, "main-connected-av.png")
+
+        click(env, hook, "AI 设置")
+        wait_for("the settings page", lambda: hook.find("预设服务商"))
+        time.sleep(0.3)
+        screenshot(env, args.screenshots, "settings.png")
+        click(env, hook, "取消")
+
+        close_window(dpy, window)
+        code = program.wait(timeout=20)
+        output = program.stdout.read().decode(errors="replace")
+        if code != 0:
+            raise RuntimeError(f"sablo exited with {code}:\n{output}")
+        log("closed with exit code 0")
+        print("1 passed, 0 failed")
+        return 0
+    except Exception as error:  # noqa: BLE001 - report and fail
+        log(f"FAILED: {error}")
+        for name in ("sim.log",):
+            path = os.path.join(scratch, name)
+            if os.path.exists(path):
+                sys.stdout.write(open(path).read()[-4000:])
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        for process in reversed(processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
