@@ -8,12 +8,15 @@
 //   app bar and toolbar
 //   sheets and account manager
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_screen.h"
@@ -23,6 +26,7 @@ class QWidget;
 class QLineEdit;
 class QScrollBar;
 class QVariantAnimation;
+class MiniIconButton;
 
 class TerminalScreenState : public QObject {
     Q_OBJECT
@@ -79,6 +83,12 @@ public:
     QWidget* buildToolbar();
     // Pushes the settings page above the terminal screen.
     void openSettings();
+    QWidget* buildAppBarTitle(TerminalProvider* sessionModel);
+    MiniIconButton* buildMiniIconButton(bool enabled, const QString& icon,
+                                        std::function<void()> onTap, const QString& tooltip,
+                                        std::optional<QColor> iconColor = std::nullopt);
+    QWidget* buildAiModeSwitch(TerminalProvider* sessionModel);
+    QWidget* buildAppBarActions(TerminalProvider* sessionModel);
 
     // ---- sheets and account manager ------------------------------------
     void showShortcutDialog();
@@ -98,6 +108,8 @@ private:
     // ---- view, highlighting, keyboard, hidden input, scroll: private -----
 
     // ---- app bar and toolbar: private ------------------------------------
+    // Runs `apply` now and on every model or state notification while `context` lives.
+    void follow(TerminalProvider* sessionModel, QObject* context, std::function<void()> apply);
 
     // ---- sheets and account manager: private ----------------------------
 };

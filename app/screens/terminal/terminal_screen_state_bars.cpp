@@ -1,7 +1,263 @@
-// Placeholder bodies, replaced by the app bar work.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#include "screens/terminal/terminal_screen_state.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-QWidget* TerminalScreenState::buildAppBar() { return {}; }
-QWidget* TerminalScreenState::buildToolbar() { return {}; }
-void TerminalScreenState::openSettings() { }
+#include "main/icons.h"
+#include "main/theme.h"
+#include "screens/common/page_stack.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/terminal/app_bar.h"
+#include "screens/terminal/mini_icon_button.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/tool_button.h"
+#include "screens/terminal/toolbar.h"
+
+namespace {
+
+constexpr qsizetype modelChipLength = 16;
+constexpr int actionIconSize = 16;
+
+QString chipModelText(const QString& model) {
+    if (model.size() <= modelChipLength)
+        return model;
+    return model.left(modelChipLength) + QStringLiteral("...");
+}
+
+QColor withAlpha(QRgb rgb, qreal alpha) {
+    QColor color = QColor::fromRgba(rgb);
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton* actionButton(const QString& objectName, const QString& icon, const QString& tooltip,
+                          std::function<void()> onTap) {
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::icon(icon, Theme::color(Theme::primary), actionIconSize));
+    button->setIconSize({actionIconSize, actionIconSize});
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, button, std::move(onTap));
+    return button;
+}
+
+} // namespace
+
+void TerminalScreenState::follow(TerminalProvider* sessionModel, QObject* context,
+                                 std::function<void()> apply) {
+    connect(sessionModel, &TerminalProvider::changed, context, apply);
+    connect(this, &TerminalScreenState::stateChanged, context, apply);
+    apply();
+}
+
+QWidget* TerminalScreenState::buildAppBar() {
+    TerminalProvider* sessionModel = terminalProvider();
+    return new AppBar(buildAppBarTitle(sessionModel), buildAppBarActions(sessionModel));
+}
+
+QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
+    auto* title = new QWidget;
+    title->setObjectName(QStringLiteral("appBarTitle"));
+
+    // First row: name, connection status, model chip.
+    auto* name = textLabel(QStringLiteral("SABLO"), 16, Theme::primary, true);
+    name->setObjectName(QStringLiteral("appTitle"));
+    auto* dot = new AppBar::StatusDot;
+    auto* status = textLabel(QString(), 11, 0xFFBDBDBD, false);
+    status->setObjectName(QStringLiteral("statusText"));
+    auto* chip = new AppBar::ModelChip;
+
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setSpacing(4);
+    firstRow->addWidget(name);
+    firstRow->addSpacing(8);
+    firstRow->addWidget(dot);
+    firstRow->addWidget(status);
+    firstRow->addSpacing(8);
+    firstRow->addWidget(chip);
+    firstRow->addStretch(1);
+
+    // Second row: assistant switch and the mini buttons.
+    auto* aiSwitch = buildAiModeSwitch(sessionModel);
+    auto* connectButton = buildMiniIconButton(true, QStringLiteral("link"), {}, QString());
+    connectButton->setObjectName(QStringLiteral("connectButton"));
+    auto* clearButton = buildMiniIconButton(
+        true, QStringLiteral("clear_all"), [sessionModel] { sessionModel->clearTerminal(); },
+        QStringLiteral("清屏"));
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    auto* copyButton = buildMiniIconButton(false, QStringLiteral("content_copy"), {}, QString());
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    auto* pasteButton = buildMiniIconButton(false, QStringLiteral("content_paste"), {}, QString());
+    pasteButton->setObjectName(QStringLiteral("pasteButton"));
+
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setSpacing(2);
+    secondRow->addWidget(aiSwitch);
+    secondRow->addSpacing(8);
+    secondRow->addWidget(connectButton);
+    secondRow->addWidget(clearButton);
+    secondRow->addWidget(copyButton);
+    secondRow->addWidget(pasteButton);
+    secondRow->addStretch(1);
+
+    auto* rows = new QVBoxLayout(title);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    rows->addStretch(1);
+    rows->addLayout(firstRow);
+    rows->addLayout(secondRow);
+    rows->addStretch(1);
+
+    follow(sessionModel, title, [=, this] {
+        const bool connected = sessionModel->isConnected();
+        dot->setConnected(connected);
+        status->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+
+        const auto& config = sessionModel->llmConfig();
+        if (!config) {
+            const QColor orange = Theme::color(Theme::orange);
+            chip->configure(QStringLiteral("add_circle_outline"), QStringLiteral("配置AI"), orange,
+                            orange, Qt::transparent, [this] { openSettings(); });
+        } else if (sessionModel->aiMode()) {
+            chip->configure(QStringLiteral("psychology"), chipModelText(config->model()),
+                            Theme::color(Theme::purple), Theme::color(Theme::purple),
+                            withAlpha(Theme::purple, 0.2), {});
+        } else {
+            chip->configure(QStringLiteral("psychology"), chipModelText(config->model()),
+                            Theme::color(Theme::grey), withAlpha(Theme::grey, 0.3),
+                            withAlpha(Theme::grey, 0.1), {});
+        }
+
+        if (connected) {
+            connectButton->configure(
+                true, QStringLiteral("link_off"), [sessionModel] { sessionModel->disconnect(); },
+                QStringLiteral("断开"), Theme::color(Theme::red));
+        } else {
+            connectButton->configure(
+                true, QStringLiteral("link"), [this] { showConnectDialog(); },
+                QStringLiteral("连接"), Theme::color(Theme::green));
+        }
+        copyButton->configure(
+            hasTerminalSelection(), QStringLiteral("content_copy"),
+            [this, sessionModel] { copyTerminalSelectionToClipboard(sessionModel); },
+            QStringLiteral("复制"));
+        pasteButton->configure(
+            connected, QStringLiteral("content_paste"), [this] { pasteFromClipboard(); },
+            QStringLiteral("粘贴"));
+    });
+    return title;
+}
+
+MiniIconButton* TerminalScreenState::buildMiniIconButton(bool enabled, const QString& icon,
+                                                         std::function<void()> onTap,
+                                                         const QString& tooltip,
+                                                         std::optional<QColor> iconColor) {
+    auto* button = new MiniIconButton;
+    button->configure(enabled, icon, std::move(onTap), tooltip, iconColor);
+    return button;
+}
+
+QWidget* TerminalScreenState::buildAiModeSwitch(TerminalProvider* sessionModel) {
+    // The model flips the mode and notifies; the switch then shows the new value.
+    auto* aiSwitch = new AppBar::AiModeSwitch([sessionModel] { sessionModel->toggleAiMode(); });
+    follow(sessionModel, aiSwitch,
+           [sessionModel, aiSwitch] { aiSwitch->setOn(sessionModel->aiMode()); });
+    return aiSwitch;
+}
+
+QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
+    auto* actions = new QWidget;
+    actions->setObjectName(QStringLiteral("appBarActions"));
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(actionButton(QStringLiteral("accountButton"),
+                                   QStringLiteral("account_circle"), QStringLiteral("账户管理"),
+                                   [this] { showConnectDialog(); }));
+    layout->addWidget(actionButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
+                                   QStringLiteral("AI 设置"), [this] { openSettings(); }));
+    return actions;
+}
+
+QWidget* TerminalScreenState::buildToolbar() {
+    TerminalProvider* sessionModel = terminalProvider();
+    auto* toolbar = new Toolbar;
+
+    auto* prompt = new Toolbar::PromptButton;
+    prompt->setObjectName(QStringLiteral("promptButton"));
+    connect(prompt, &QAbstractButton::clicked, this, [this, sessionModel] {
+        sessionModel->insertPrompt();
+        ensureFocus();
+        scrollCursorToComfort();
+    });
+    auto* history = new ToolButton(QStringLiteral("history"), QStringLiteral("历史"),
+                                   [this] { showHistoryDialog(); });
+    history->setObjectName(QStringLiteral("historyButton"));
+    auto* shortcuts = new ToolButton(QStringLiteral("flash_on"), QStringLiteral("快捷"),
+                                     [this] { showShortcutDialog(); });
+    shortcuts->setObjectName(QStringLiteral("shortcutButton"));
+    auto* newline = new ToolButton(QStringLiteral("keyboard_return"), QStringLiteral("换行"), {});
+    newline->setObjectName(QStringLiteral("newlineButton"));
+    auto* send = new ToolButton(QStringLiteral("send"), QStringLiteral("发送"), {}, true);
+    send->setObjectName(QStringLiteral("sendButton"));
+
+    auto* layout = new QHBoxLayout(toolbar);
+    layout->setContentsMargins(8, 4, 8, 5);
+    layout->setSpacing(4);
+    layout->addWidget(prompt);
+    layout->addWidget(history);
+    layout->addWidget(shortcuts);
+    layout->addWidget(newline);
+    layout->addStretch(1);
+    layout->addWidget(send);
+
+    follow(sessionModel, toolbar, [=, this] {
+        const bool connected = sessionModel->isConnected();
+        prompt->setEnabled(connected);
+        newline->setAction(connected ? std::function<void()>([this, sessionModel] {
+            sessionModel->newlineAtCursor();
+            ensureFocus();
+        })
+                                     : std::function<void()>());
+        send->setLabel(sessionModel->aiMode() ? QStringLiteral("AI发送") : QStringLiteral("发送"));
+        if (!connected) {
+            send->setAction({});
+            return;
+        }
+        // The mode is read at the press, so the label and the action cannot disagree.
+        send->setAction([this, sessionModel] {
+            if (sessionModel->aiMode())
+                sendAiMessage();
+            else
+                sessionModel->sendCommand();
+            ensureFocus();
+        });
+    });
+    return toolbar;
+}
+
+void TerminalScreenState::openSettings() {
+    TerminalProvider* sessionModel = terminalProvider();
+    PageStack* pages = PageStack::of(screen());
+    if (!sessionModel || !pages) {
+        qWarning("The settings page needs the session model and a page stack");
+        return;
+    }
+    pages->push(new SettingsScreen(sessionModel));
+}

@@ -1,0 +1,165 @@
+#include "screens/settings/settings_screen_state.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QWidget>
+#include <memory>
+
+#include "main/theme.h"
+#include "models/llm_config.h"
+#include "providers/terminal_provider.h"
+#include "screens/common/snack_bar.h"
+#include "screens/settings/llm_presets.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QString probeResult(int status) {
+    if (status == 200)
+        return SettingsScreenState::connectedText;
+    if (status == 401)
+        return QStringLiteral("地址可达，但 API Key 无效");
+    return QStringLiteral("连接失败 (HTTP %1)").arg(status);
+}
+
+} // namespace
+
+SettingsScreenState::SettingsScreenState(QWidget* page, TerminalProvider* sessionModel)
+    : QObject(page), m_page(page), m_sessionModel(sessionModel) {}
+
+SettingsScreenState::~SettingsScreenState() {
+    // A probe still waiting is cut short once this page is gone; its result is dropped anyway.
+    if (m_probeReply)
+        QMetaObject::invokeMethod(m_probeReply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+bool SettingsScreenState::setField(QString& field, const QString& text) {
+    if (field == text)
+        return false;
+    field = text;
+    m_edited = true;
+    emit changed();
+    return true;
+}
+
+void SettingsScreenState::setBaseUrl(const QString& text) {
+    setField(m_baseUrl, text);
+}
+void SettingsScreenState::setApiKey(const QString& text) {
+    setField(m_apiKey, text);
+}
+void SettingsScreenState::setModel(const QString& text) {
+    setField(m_model, text);
+}
+
+QCoro::Task<void> SettingsScreenState::loadConfig() {
+    QPointer<SettingsScreenState> self(this);
+    QPointer<TerminalProvider> sessionModel = m_sessionModel;
+    if (!sessionModel)
+        co_return;
+    co_await sessionModel->preferencesLoaded();
+    if (!self || !sessionModel || !sessionModel->prefs() || !sessionModel->credentials())
+        co_return;
+
+    std::optional<LlmConfig> config;
+    try {
+        config =
+            co_await LlmConfig::loadFromPrefs(*sessionModel->prefs(), *sessionModel->credentials());
+    } catch (const std::exception&) {
+        co_return; // the page then starts empty, as without stored settings
+    }
+    // What the user typed while the store was read wins over the stored values.
+    if (!self || !config || m_edited)
+        co_return;
+    m_baseUrl = config->baseUrl();
+    m_apiKey = config->apiKey();
+    m_model = config->model();
+    emit changed();
+}
+
+void SettingsScreenState::applyPreset(const QString& name) {
+    const std::optional<LlmPreset> preset = LlmPreset::find(name);
+    if (!preset)
+        return;
+    m_baseUrl = preset->baseUrl;
+    m_model = preset->model;
+    m_edited = true;
+    emit changed();
+}
+
+QCoro::Task<void> SettingsScreenState::testConnection() {
+    const QString baseUrl = m_baseUrl.trimmed();
+    const QString apiKey = m_apiKey.trimmed();
+    if (baseUrl.isEmpty()) {
+        showError(QStringLiteral("请先输入服务地址"));
+        co_return;
+    }
+    const quint64 generation = ++m_testGeneration;
+    m_isTesting = true;
+    m_testResult.reset();
+    emit changed();
+
+    // A client of its own for this one probe, gone once the reply has arrived.
+    QNetworkAccessManager http;
+    QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/models")));
+    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(static_cast<int>(probeTimeout.count()));
+    // The key goes to the address the user entered and nowhere else, so no redirect is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(http.get(request));
+    m_probeReply = reply.get();
+
+    QPointer<SettingsScreenState> self(this);
+    co_await reply.get();
+    if (!self || generation != m_testGeneration)
+        co_return;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    m_testResult = status.isValid() ? probeResult(status.toInt())
+                                    : QStringLiteral("连接失败: ") + reply->errorString();
+    m_isTesting = false;
+    emit changed();
+}
+
+QCoro::Task<void> SettingsScreenState::saveConfig() {
+    LlmConfig config(m_baseUrl.trimmed(), m_apiKey.trimmed(), m_model.trimmed());
+    if (!config.isValid()) {
+        showError(QStringLiteral("请填写所有必填项"));
+        co_return;
+    }
+
+    QPointer<SettingsScreenState> self(this);
+    QPointer<TerminalProvider> sessionModel = m_sessionModel;
+    if (!sessionModel)
+        co_return;
+    co_await sessionModel->preferencesLoaded();
+    if (!sessionModel || !sessionModel->prefs() || !sessionModel->credentials())
+        co_return;
+    try {
+        co_await config.saveToPrefs(*sessionModel->prefs(), *sessionModel->credentials());
+    } catch (const std::exception& error) {
+        // The page stays open and the model keeps its settings; the message names no secret.
+        qWarning("Saving the language-model settings failed: %s", error.what());
+        co_return;
+    }
+    if (!sessionModel)
+        co_return;
+    sessionModel->setLlmConfig(config);
+
+    if (!self || !m_page)
+        co_return;
+    SnackBar::show(m_page, QStringLiteral("配置已保存"), Theme::color(Theme::green),
+                   SnackBar::defaultDuration);
+    emit closeRequested();
+}
+
+void SettingsScreenState::showError(const QString& text) {
+    SnackBar::show(m_page, text, Theme::color(Theme::red), SnackBar::defaultDuration);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class QNetworkReply;
+class QWidget;
+class TerminalProvider;
+
+// The settings page's fields and operations: loading the stored settings, presets, the
+// connection probe and saving.
+class SettingsScreenState : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds probeTimeout{std::chrono::seconds(300)};
+    static inline const QString connectedText = QStringLiteral("连接成功！");
+
+    // `page` is where notices appear; the state is owned by it.
+    SettingsScreenState(QWidget* page, TerminalProvider* sessionModel);
+    ~SettingsScreenState() override;
+
+    const QString& baseUrl() const { return m_baseUrl; }
+    const QString& apiKey() const { return m_apiKey; }
+    const QString& model() const { return m_model; }
+    void setBaseUrl(const QString& text);
+    void setApiKey(const QString& text);
+    void setModel(const QString& text);
+
+    bool isTesting() const { return m_isTesting; }
+    const std::optional<QString>& testResult() const { return m_testResult; }
+
+    QCoro::Task<void> loadConfig();
+    void applyPreset(const QString& name);
+    QCoro::Task<void> testConnection();
+    QCoro::Task<void> saveConfig();
+    void showError(const QString& text);
+
+signals:
+    // A field, isTesting or testResult changed.
+    void changed();
+    // Saved; the page is to close.
+    void closeRequested();
+
+private:
+    bool setField(QString& field, const QString& text);
+
+    QPointer<QWidget> m_page;
+    QPointer<TerminalProvider> m_sessionModel;
+    QString m_baseUrl;
+    QString m_apiKey;
+    QString m_model;
+    bool m_isTesting = false;
+    std::optional<QString> m_testResult;
+    bool m_edited = false;
+    quint64 m_testGeneration = 0;
+    QPointer<QNetworkReply> m_probeReply;
+};

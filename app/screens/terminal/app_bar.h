@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// The main screen's 70-pixel top band: the two-row title area at the left and the actions at
+// the right; its parts are built by the screen state and follow the session model.
+class AppBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int barHeight = 70;
+    static constexpr QRgb background = 0xFF2D2D2D;
+
+    // The 6 x 6 connection dot; green with a soft glow while connected, red otherwise.
+    class StatusDot : public QWidget {
+    public:
+        static constexpr int dotSize = 6;
+        static constexpr int glowRadius = 4;
+        static constexpr QRgb connectedColor = 0xFF4CAF50;
+        static constexpr QRgb disconnectedColor = 0xFFF44336;
+
+        explicit StatusDot(QWidget* parent = nullptr);
+        void setConnected(bool connected);
+        bool isConnected() const { return m_connected; }
+        QColor color() const;
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+
+    private:
+        bool m_connected = false;
+    };
+
+    // The outlined chip that names the language model, or asks for one.
+    class ModelChip : public QAbstractButton {
+    public:
+        explicit ModelChip(QWidget* parent = nullptr);
+        // A null onTap makes the chip inert (no pointer cursor, no focus).
+        void configure(const QString& icon, const QString& text, QColor foreground, QColor border,
+                       QColor fill, std::function<void()> onTap);
+        QString iconName() const { return m_icon; }
+        QColor foreground() const { return m_foreground; }
+        QColor border() const { return m_border; }
+        QColor fill() const { return m_fill; }
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+
+    private:
+        QString m_icon;
+        QColor m_foreground;
+        QColor m_border;
+        QColor m_fill;
+        std::function<void()> m_onTap;
+    };
+
+    // The assistant-mode switch with its label "AI"; the switch shows what setOn was given
+    // last, a press only calls the toggle.
+    class AiModeSwitch : public QAbstractButton {
+    public:
+        static constexpr QRgb onColor = 0xFF9C27B0;
+        static constexpr QRgb offColor = 0xFF9E9E9E;
+
+        AiModeSwitch(std::function<void()> onToggle, QWidget* parent = nullptr);
+        void setOn(bool on);
+        bool isOn() const { return isChecked(); }
+        QColor labelColor() const;
+        bool isLabelBold() const { return isOn(); }
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+        void nextCheckState() override;
+
+    private:
+        std::function<void()> m_onToggle;
+    };
+
+    AppBar(QWidget* title, QWidget* actions, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
