@@ -13,5 +13,5 @@ public:
     virtual QCoro::Task<bool> open(QUrl url) = 0;
 
     static void registerInstance(std::shared_ptr<LinkOpener> opener);
-    static LinkOpener* instance();  // null until registered
+    static LinkOpener* instance(); // null until registered
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QtGlobal>
+
+class QApplication;
+
+// The dark green-on-black theme: colour constants for every screen, and the
+// palette and style sheet applied to the application.
+namespace Theme {
+
+// Scheme
+inline constexpr QRgb primary = 0xFF00FF00; // the terminal green; the main action
+inline constexpr QRgb onPrimary = 0xFF000000;
+inline constexpr QRgb secondary = 0xFF00BCD4; // cyan
+inline constexpr QRgb onSecondary = 0xFF000000;
+inline constexpr QRgb error = 0xFFF44336; // red
+inline constexpr QRgb onError = 0xFF000000;
+inline constexpr QRgb surface = 0xFF2D2D2D; // app bar, dialogs, cards
+inline constexpr QRgb onSurface = 0xFFFFFFFF;
+inline constexpr QRgb background = 0xFF121212;
+inline constexpr QRgb onBackground = 0xFFFFFFFF;
+inline constexpr QRgb screenBackground = 0xFF1E1E1E;
+
+// Named colours of the Material palette
+inline constexpr QRgb green = 0xFF4CAF50;
+inline constexpr QRgb red = 0xFFF44336;
+inline constexpr QRgb orange = 0xFFFF9800;
+inline constexpr QRgb blue = 0xFF2196F3;
+inline constexpr QRgb cyan = 0xFF00BCD4;
+inline constexpr QRgb grey = 0xFF9E9E9E;
+inline constexpr QRgb purple = 0xFF9C27B0; // the assistant
+
+// Derived
+inline constexpr QRgb outline = 0x4D9E9E9E; // grey at 30 %
+inline constexpr QRgb hint = 0x804CAF50;    // green at 50 %
+inline constexpr QRgb snackBarBackground = 0xFF323232;
+
+// Text sizes in logical pixels
+inline constexpr int bodyLarge = 14;
+inline constexpr int bodyMedium = 13;
+inline constexpr int dialogTitle = 18;
+
+inline QColor color(QRgb argb) {
+    return QColor::fromRgba(argb);
+}
+
+// The dark palette built from the scheme.
+QPalette palette();
+// Style sheet with the form, button, dialog and card settings. Cards are
+// QFrames with the object name "card"; dialog titles are QLabels named
+// "dialogTitle"; icon buttons are QToolButtons; text buttons are
+// QPushButtons with the property flat=true.
+QString styleSheet();
+// Installs fonts, palette and style sheet on the application.
+void apply(QApplication& app);
+
+} // namespace Theme
