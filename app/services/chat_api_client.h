@@ -30,5 +30,6 @@ public:
 private:
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
-    std::unique_ptr<QNetworkAccessManager> m_http;
+    // Shared with the requests in flight (see http::NetworkAccess).
+    std::shared_ptr<QNetworkAccessManager> m_http;
 };

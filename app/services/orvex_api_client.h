@@ -45,5 +45,6 @@ private:
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_adTimeout;
-    std::unique_ptr<QNetworkAccessManager> m_http;
+    // Shared with the requests in flight (see http::NetworkAccess).
+    std::shared_ptr<QNetworkAccessManager> m_http;
 };

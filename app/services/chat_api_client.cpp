@@ -1,0 +1,58 @@
+#include "services/chat_api_client.h"
+
+#include "models/protocol_error.h"
+#include "services/http_support.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+const QString kRequestFailed = QStringLiteral("请求失败: ");
+
+nlohmann::ordered_json chatBody(const QString& message, const QString& sessionId,
+                                const LlmConfig& config, const QString& screenText) {
+    using http::toStd;
+    nlohmann::ordered_json llm = nlohmann::ordered_json::object();
+    llm["base_url"] = toStd(config.baseUrl());
+    llm["api_key"] = toStd(config.apiKey());
+    llm["model"] = toStd(config.model());
+
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["message"] = toStd(message);
+    body["session_id"] = toStd(sessionId);
+    body["llm"] = std::move(llm);
+    if (!screenText.isEmpty())
+        body["orvex_output"] = toStd(screenText);
+    return body;
+}
+
+} // namespace
+
+ChatApiClient::ChatApiClient(QString baseUrl, std::chrono::milliseconds timeout)
+    : m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_http(http::makeNetworkAccess()) {}
+
+ChatApiClient::~ChatApiClient() = default;
+
+// Never touches `this` after the co_await: the session model replaces its
+// client on every settings save, possibly while a reply is outstanding.
+QCoro::Task<ChatResponse> ChatApiClient::sendChat(QString message, QString sessionId,
+                                                  LlmConfig config, QString screenText) {
+    const QUrl url(m_baseUrl + QStringLiteral("/chat"));
+    const QByteArray body = http::dump(chatBody(message, sessionId, config, screenText));
+    const http::Exchange exchange =
+        co_await http::send(m_http, http::jsonRequest(url), "POST", body, m_timeout);
+
+    if (exchange.failed())
+        co_return ChatResponse::error(kRequestFailed + exchange.error);
+    try {
+        if (exchange.status != 200) {
+            const auto text = http::decodeBody(exchange.body, exchange.contentType);
+            if (!text)
+                throw ProtocolError("the answer cannot be decoded by its charset");
+            co_return ChatResponse::error(http::statusMessage(exchange.status, *text));
+        }
+        co_return ChatResponse::fromJson(http::parseBodyObject(exchange));
+    } catch (const std::exception& error) {
+        co_return ChatResponse::error(kRequestFailed + QString::fromStdString(error.what()));
+    }
+}
