@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Command-line settings of the gateway simulator.
+struct SimOptions {
+    int port = 8787;
+    int latencyMs = 0;
+    double failRate = 0.0;
+    std::optional<std::uint64_t> seed;
+    std::string accountsFile;
+    std::string demoUser = "demo";
+    std::string demoPassword = "demo1234";
+    bool help = false;
+
+    // Reads the arguments after the program name. The demo password may also come
+    // from SABLO_SIM_DEMO_PASSWORD (given as `envDemoPassword`), so it need not show
+    // in the process list; the option wins over the variable.
+    // Throws OptionError on a bad option.
+    static SimOptions parse(const std::vector<std::string>& args,
+                            const char* envDemoPassword = nullptr);
+    static std::string usage();
+};
+
+class OptionError : public std::runtime_error {
+public:
+    explicit OptionError(const std::string& what) : std::runtime_error(what) {}
+};
