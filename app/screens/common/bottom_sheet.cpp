@@ -1,0 +1,75 @@
+#include "screens/common/bottom_sheet.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "main/theme.h"
+
+namespace {
+
+constexpr int kCornerRadius = 16;
+
+} // namespace
+
+BottomSheet::BottomSheet(QWidget* window, QWidget* content, bool growToFullHeight)
+    : ModalOverlay(window), m_scroll(new QScrollArea(panel())), m_content(content),
+      m_growToFullHeight(growToFullHeight) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    auto* layout = new QVBoxLayout(panel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_scroll->setWidget(m_content);
+    layout->addWidget(m_scroll);
+    m_content->installEventFilter(this);
+}
+
+QCoro::Task<void> BottomSheet::show(QWidget* context, QWidget* content, bool growToFullHeight) {
+    if (!context || !content) {
+        delete content;
+        co_return;
+    }
+    auto* sheet = new BottomSheet(context->window(), content, growToFullHeight);
+    co_await sheet->run();
+}
+
+BottomSheet* BottomSheet::of(const QWidget* widget) {
+    return qobject_cast<BottomSheet*>(ModalOverlay::of(widget));
+}
+
+BottomSheet* BottomSheet::current(const QWidget* context) {
+    if (!context)
+        return nullptr;
+    const auto sheets =
+        context->window()->findChildren<BottomSheet*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        if (!(*it)->isClosing())
+            return *it;
+    }
+    return nullptr;
+}
+
+QRect BottomSheet::panelGeometry(double progress) const {
+    const int width = this->width();
+    const int natural = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                       : m_content->sizeHint().height();
+    const int limit = m_growToFullHeight ? height() : height() * 9 / 16;
+    const int sheetHeight = std::clamp(natural, 0, std::max(limit, 0));
+    const int top = height() - int(sheetHeight * progress);
+    return {0, top, width, sheetHeight};
+}
+
+void BottomSheet::paintPanel(QPainter& painter, const QRect& panelRect) const {
+    // Only the top corners are round; the bottom edge meets the window's.
+    QPainterPath path;
+    path.addRoundedRect(panelRect.adjusted(0, 0, 0, kCornerRadius), kCornerRadius, kCornerRadius);
+    painter.fillPath(path, Theme::color(Theme::surface));
+}

@@ -1,0 +1,218 @@
+#include "screens/terminal/account_manager_dialog_state.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "main/theme.h"
+#include "screens/common/modal_dialog.h"
+#include "screens/common/snack_bar.h"
+
+namespace {
+
+QLineEdit* makeField(QWidget* owner, const QString& name) {
+    auto* field = new QLineEdit(owner);
+    field->setObjectName(name);
+    field->hide(); // placed by the form that shows it
+    return field;
+}
+
+void addLabelled(QVBoxLayout* layout, const QString& label, QLineEdit* field) {
+    auto* caption = new QLabel(label);
+    caption->setProperty("fieldLabel", true);
+    caption->setBuddy(field);
+    field->setAccessibleName(label);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    field->show();
+}
+
+QString stringOr(const TerminalProvider::Account& record, const char* key, QString fallback) {
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_string())
+        return fallback;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+AccountManagerDialogState::AccountManagerDialogState(TerminalProvider* sessionModel,
+                                                     OnConnect onConnect, QWidget* dialog)
+    : QObject(dialog), m_sessionModel(sessionModel), m_onConnect(std::move(onConnect)),
+      m_dialog(dialog) {
+    showNewAccountForm = !sessionModel || sessionModel->savedAccounts().isEmpty();
+    nameController = makeField(dialog, QStringLiteral("name"));
+    hostController = makeField(dialog, QStringLiteral("host"));
+    portController = makeField(dialog, QStringLiteral("port"));
+    usernameController = makeField(dialog, QStringLiteral("username"));
+    passwordController = makeField(dialog, QStringLiteral("password"));
+    nameController->setPlaceholderText(QStringLiteral("例如：生产环境"));
+    hostController->setPlaceholderText(QStringLiteral("IP 地址或域名"));
+    portController->setPlaceholderText(QStringLiteral("9000"));
+    portController->setText(QStringLiteral("9000"));
+    // A numeric keyboard where there is one; letters are still accepted.
+    portController->setInputMethodHints(Qt::ImhPreferNumbers);
+    usernameController->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    passwordController->setEchoMode(QLineEdit::Password);
+    passwordController->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    passwordController->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                            Qt::ImhNoPredictiveText);
+}
+
+void AccountManagerDialogState::setUseSsl(bool useSsl) {
+    m_useSsl = useSsl;
+    if (m_sslBox && m_sslBox->isChecked() != useSsl)
+        m_sslBox->setChecked(useSsl);
+}
+
+QWidget* AccountManagerDialogState::buildConnectForm() {
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("connectForm"));
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    addLabelled(layout, QStringLiteral("主机*"), hostController);
+    layout->addSpacing(6);
+    addLabelled(layout, QStringLiteral("端口*"), portController);
+    layout->addSpacing(6);
+    addLabelled(layout, QStringLiteral("ORVEX 用户名*"), usernameController);
+    layout->addSpacing(6);
+    addLabelled(layout, QStringLiteral("ORVEX 密码"), passwordController);
+    auto* ssl = new QCheckBox(QStringLiteral("使用 SSL/TLS"));
+    ssl->setObjectName(QStringLiteral("ssl"));
+    ssl->setChecked(m_useSsl);
+    connect(ssl, &QCheckBox::toggled, this, [this](bool checked) { m_useSsl = checked; });
+    layout->addWidget(ssl);
+    m_sslBox = ssl;
+    return form;
+}
+
+void AccountManagerDialogState::showSavedAccounts() {
+    showQuickConnect = false;
+    emit changed();
+}
+
+void AccountManagerDialogState::showQuickConnectForm() {
+    showQuickConnect = true;
+    emit changed();
+}
+
+void AccountManagerDialogState::openAccountForm() {
+    // The fields keep what they hold: an earlier edit or quick-connect input.
+    showNewAccountForm = true;
+    emit changed();
+}
+
+void AccountManagerDialogState::cancelAccountForm() {
+    showNewAccountForm = false;
+    emit changed();
+}
+
+void AccountManagerDialogState::close() {
+    if (ModalDialog* dialog = ModalDialog::of(m_dialog))
+        dialog->dismiss();
+}
+
+bool AccountManagerDialogState::isShown() const {
+    const ModalDialog* dialog = ModalDialog::of(m_dialog);
+    return dialog && !dialog->isClosing();
+}
+
+void AccountManagerDialogState::resetFields() {
+    nameController->clear();
+    hostController->clear();
+    usernameController->clear();
+    passwordController->clear();
+    portController->setText(QStringLiteral("9000"));
+    setUseSsl(false);
+}
+
+qint64 AccountManagerDialogState::parsePort(const QString& text) {
+    bool ok = false;
+    const qint64 port = text.toLongLong(&ok);
+    return ok ? port : defaultPort;
+}
+
+AccountManagerDialogState::AccountValues
+AccountManagerDialogState::readAccount(const TerminalProvider::Account& record) {
+    AccountValues values;
+    if (!record.is_object())
+        return values;
+    values.name = stringOr(record, "name", values.name);
+    values.host = stringOr(record, "host", values.host);
+    values.username = stringOr(record, "username", values.username);
+    values.password = stringOr(record, "password", values.password);
+    if (const auto port = record.find("port"); port != record.end() && port->is_number_integer())
+        values.port = port->get<qint64>();
+    if (const auto ssl = record.find("ssl"); ssl != record.end() && ssl->is_boolean())
+        values.ssl = ssl->get<bool>();
+    return values;
+}
+
+QCoro::Task<void> AccountManagerDialogState::quickConnect() {
+    QPointer<AccountManagerDialogState> self(this);
+    // Untrimmed: a blank counts as input here.
+    if (hostController->text().isEmpty() || usernameController->text().isEmpty()) {
+        SnackBar::show(m_dialog, QStringLiteral("请输入主机和用户名"));
+        co_return;
+    }
+    if (!m_onConnect)
+        co_return;
+    const OnConnect onConnect = m_onConnect;
+    co_await onConnect(hostController->text(), parsePort(portController->text()),
+                       usernameController->text(), passwordController->text(), m_useSsl);
+    if (self && self->isShown())
+        self->close();
+}
+
+QCoro::Task<void> AccountManagerDialogState::saveAccount() {
+    QPointer<AccountManagerDialogState> self(this);
+    QPointer<TerminalProvider> sessionModel = m_sessionModel;
+    if (nameController->text().isEmpty() || hostController->text().isEmpty() ||
+        usernameController->text().isEmpty()) {
+        SnackBar::show(m_dialog, QStringLiteral("请填写所有必填项"));
+        co_return;
+    }
+    if (!sessionModel)
+        co_return;
+    co_await sessionModel->addAccount(nameController->text(), hostController->text(),
+                                      parsePort(portController->text()), usernameController->text(),
+                                      passwordController->text(), m_useSsl);
+    if (!self)
+        co_return;
+    self->resetFields();
+    self->showNewAccountForm = false;
+    emit self->changed();
+    if (self->isShown())
+        SnackBar::show(self->m_dialog, QStringLiteral("账户已保存"), Theme::color(Theme::green));
+}
+
+QCoro::Task<void> AccountManagerDialogState::connectAccount(AccountValues account) {
+    QPointer<AccountManagerDialogState> self(this);
+    if (!m_sessionModel || !m_onConnect)
+        co_return;
+    m_sessionModel->switchToAccount(account.name);
+    const OnConnect onConnect = m_onConnect;
+    co_await onConnect(account.host, account.port, account.username, account.password, account.ssl);
+    if (self && self->isShown())
+        self->close();
+}
+
+void AccountManagerDialogState::editAccount(const AccountValues& account) {
+    nameController->setText(account.name);
+    hostController->setText(account.host);
+    portController->setText(QString::number(account.port));
+    usernameController->setText(account.username);
+    passwordController->setText(account.password);
+    setUseSsl(account.ssl);
+    showNewAccountForm = true;
+    emit changed();
+}
+
+void AccountManagerDialogState::deleteAccount(const QString& name) {
+    if (!m_sessionModel)
+        return;
+    m_sessionModel->deleteAccount(name);
+    emit changed();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "providers/terminal_provider.h"
+
+class QCheckBox;
+class QLineEdit;
+class QWidget;
+
+// The account manager's fields (which view, the form's text fields, the SSL
+// flag) and its operations: connect, quick connect, save, edit, delete.
+class AccountManagerDialogState : public QObject {
+    Q_OBJECT
+
+public:
+    // Connects the session with host, port, user name, password and SSL flag;
+    // completes when the attempt has ended.
+    using OnConnect = std::function<QCoro::Task<void>(QString, qint64, QString, QString, bool)>;
+
+    // A saved record as the dialog reads it: a missing key, or one holding a
+    // value of another type, reads as the default.
+    struct AccountValues {
+        QString name;
+        QString host = QStringLiteral("localhost");
+        qint64 port = 9000;
+        QString username;
+        QString password;
+        bool ssl = false;
+    };
+
+    static constexpr qint64 defaultPort = 9000;
+
+    // `dialog` owns the state and the text fields.
+    AccountManagerDialogState(TerminalProvider* sessionModel, OnConnect onConnect, QWidget* dialog);
+
+    bool showNewAccountForm = false;
+    bool showQuickConnect = false;
+    QLineEdit* nameController = nullptr;
+    QLineEdit* hostController = nullptr;
+    QLineEdit* portController = nullptr;
+    QLineEdit* usernameController = nullptr;
+    QLineEdit* passwordController = nullptr;
+    bool useSsl() const { return m_useSsl; }
+    void setUseSsl(bool useSsl);
+
+    TerminalProvider* sessionModel() const { return m_sessionModel; }
+
+    // The five connection fields (host, port, user name, password, SSL).
+    QWidget* buildConnectForm();
+
+    // Views.
+    void showSavedAccounts();
+    void showQuickConnectForm();
+    void openAccountForm();
+    void cancelAccountForm();
+    void close();
+
+    // Actions.
+    QCoro::Task<void> quickConnect();
+    QCoro::Task<void> saveAccount();
+    QCoro::Task<void> connectAccount(AccountValues account);
+    void editAccount(const AccountValues& account);
+    void deleteAccount(const QString& name);
+
+    static AccountValues readAccount(const TerminalProvider::Account& record);
+    // The port text as an integer; anything else (also nothing) is 9000.
+    static qint64 parsePort(const QString& text);
+
+signals:
+    // The dialog should redraw.
+    void changed();
+
+private:
+    // The dialog is open and not closing.
+    bool isShown() const;
+    void resetFields();
+
+    QPointer<TerminalProvider> m_sessionModel;
+    OnConnect m_onConnect;
+    QPointer<QWidget> m_dialog;
+    QPointer<QCheckBox> m_sslBox;
+    bool m_useSsl = false;
+};
