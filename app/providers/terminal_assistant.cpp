@@ -1,7 +1,99 @@
-// Placeholder bodies, replaced by the assistant work.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "providers/terminal_provider.h"
 
-QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) { co_return; }
-QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) { co_return; }
-void TerminalProvider::toggleAiMode() { }
+#include "providers/terminal_text.h"
+
+#include <QPointer>
+
+namespace {
+constexpr QLatin1String kNoSession("no-session");
+
+QString orEmpty(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+} // namespace
+
+QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
+    if (!m_llmConfig || !m_chatApiClient) {
+        appendContent(QStringLiteral("[AI] 未配置 LLM，请先在设置中配置"));
+        appendPrompt();
+        bumpScrollToCursor();
+        notify();
+        co_return;
+    }
+
+    QPointer<TerminalProvider> self(this);
+    bool ranCommand = false;
+    try {
+        appendContent(QStringLiteral("> [AI] ") + message);
+        const ChatResponse reply = co_await m_chatApiClient->sendChat(
+            message, m_sessionId.value_or(QString(kNoSession)), *m_llmConfig, m_terminalContent);
+        if (!self)
+            co_return;
+
+        if (reply.type == QLatin1String("error")) {
+            appendContent(QStringLiteral("[AI 错误] ") +
+                          terminal_text::messageOr(reply.message, QStringLiteral("未知错误")));
+        } else if (reply.isCommands()) {
+            if (reply.explanation)
+                appendContent(QStringLiteral("[AI] ") + *reply.explanation);
+            // Strictly one after another: each command sees the previous one's output.
+            for (const QString& command : reply.commands.value_or(QStringList())) {
+                co_await sendDirectCommand(command);
+                if (!self)
+                    co_return;
+                ranCommand = true;
+            }
+        } else if (reply.isQuestion()) {
+            appendContent(QStringLiteral("[AI 需要信息] ") + orEmpty(reply.message));
+            const QStringList missing = reply.missing.value_or(QStringList());
+            if (!missing.isEmpty())
+                appendContent(QStringLiteral("缺少: ") + missing.join(QStringLiteral(", ")));
+        } else if (reply.isExplain()) {
+            appendContent(QStringLiteral("[AI] ") + orEmpty(reply.message));
+        } else {
+            appendContent(QStringLiteral("[AI] 未知响应类型: ") + reply.type);
+        }
+        appendPrompt();
+    } catch (const std::exception& error) {
+        // The turn still ends with a prompt; nothing escapes to the screen.
+        appendContent(QStringLiteral("[AI 异常] ") + QString::fromUtf8(error.what()));
+        appendPrompt();
+    }
+    if (!ranCommand)
+        bumpScrollToCursor();
+    notify();
+}
+
+QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
+    if (!m_isConnected || !m_sessionId)
+        co_return;
+    // Not typed at a prompt, so it is echoed; taken exactly as given, blanks included.
+    appendContent(QStringLiteral("> ") + command);
+    recordHistory(command);
+    if (command.toUpper() == QLatin1String("CP")) {
+        clearTerminal();
+        co_return;
+    }
+
+    QPointer<TerminalProvider> self(this);
+    const CommandResponse response =
+        co_await m_apiClient->sendCommand(CommandRequest{*m_sessionId, command});
+    if (!self)
+        co_return;
+
+    // Written at the end of the text: the user's line at the cursor stays put.
+    if (!response.success) {
+        appendContent(QStringLiteral("ERROR: ") +
+                      terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
+    } else if (response.text && !response.text->isEmpty()) {
+        appendResponseText(*response.text, terminal_text::shouldApplyAvColumnWrap(command));
+    }
+    appendPrompt();
+    bumpScrollToCursor();
+    notify();
+}
+
+void TerminalProvider::toggleAiMode() {
+    m_aiMode = !m_aiMode;
+    notify();
+}

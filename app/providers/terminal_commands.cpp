@@ -1,12 +1,126 @@
-// Placeholder bodies, replaced by the commands work.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "providers/terminal_provider.h"
 
-QCoro::Task<void> TerminalProvider::sendCommand() { co_return; }
-void TerminalProvider::clearHistory() { }
-void TerminalProvider::appendContent(const QString& text) { }
-void TerminalProvider::appendResponseText(const QString& text, bool wrap) { }
-void TerminalProvider::appendPrompt() { }
-void TerminalProvider::appendRawContent(const QString& text) { }
-void TerminalProvider::bumpScrollToCursor() { }
-void TerminalProvider::recordHistory(const QString& command) { }
+#include "providers/terminal_text.h"
+
+#include <QPointer>
+
+namespace {
+constexpr qsizetype kHistoryLimit = 100;
+constexpr QLatin1String kClearCommand("CP");
+constexpr QLatin1String kErrorPrefix("ERROR: ");
+constexpr QLatin1String kPrompt("> ");
+
+bool endsOpenLine(const QString& text) {
+    return !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
+}
+
+bool isBlank(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// The ">" that begins a line, nearest before `end`; -1 when there is none.
+qsizetype promptBefore(const QString& text, qsizetype end) {
+    qsizetype from = end - 1;
+    while (from >= 0) {
+        const qsizetype at = text.lastIndexOf(QLatin1Char('>'), from);
+        if (at < 0)
+            return -1;
+        if (at == 0 || text.at(at - 1) == QLatin1Char('\n'))
+            return at;
+        from = at - 1;
+    }
+    return -1;
+}
+} // namespace
+
+QCoro::Task<void> TerminalProvider::sendCommand() {
+    if (!m_isConnected || !m_sessionId)
+        co_return;
+    const qsizetype prompt = promptBefore(m_terminalContent, m_cursorOffset);
+    if (prompt < 0)
+        co_return;
+    const QString command =
+        m_terminalContent.mid(prompt + 1, m_cursorOffset - prompt - 1).trimmed();
+    if (command.isEmpty())
+        co_return;
+
+    recordHistory(command);
+    if (command.toUpper() == kClearCommand) {
+        clearTerminal();
+        co_return;
+    }
+
+    QPointer<TerminalProvider> self(this);
+    const CommandResponse response =
+        co_await m_apiClient->sendCommand(CommandRequest{*m_sessionId, command});
+    if (!self)
+        co_return;
+
+    // From here on the text and cursor are those of the moment the answer
+    // arrived: the user may have typed, or other answers may have landed.
+    if (!response.success) {
+        appendContent(kErrorPrefix +
+                      terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
+        appendPrompt();
+    } else if (!response.text || response.text->isEmpty()) {
+        appendPrompt();
+    } else {
+        // The output goes in at the cursor, followed by a new prompt; whatever
+        // stood behind the cursor follows that prompt. Done as one edit so a
+        // long tail is neither copied nor re-indexed twice.
+        const qsizetype at = m_cursorOffset;
+        const qsizetype tailLength = m_terminalContent.size() - at;
+        const bool keepTail = !isBlank(QStringView(m_terminalContent).mid(at));
+        QString block;
+        if (at > 0 && m_terminalContent.at(at - 1) != QLatin1Char('\n'))
+            block += QLatin1Char('\n');
+        block += terminal_text::shouldApplyAvColumnWrap(command)
+                     ? terminal_text::wrapAt80(*response.text)
+                     : terminal_text::normalizeLineBreaks(*response.text);
+        if (!block.endsWith(QLatin1Char('\n')))
+            block += QLatin1Char('\n');
+        block += kPrompt;
+        replaceText(at, keepTail ? 0 : tailLength, block);
+        m_cursorOffset = at + block.size();
+    }
+    bumpScrollToCursor();
+    notify();
+}
+
+void TerminalProvider::clearHistory() {
+    m_commandHistory.clear();
+    notify();
+}
+
+void TerminalProvider::appendContent(const QString& text) {
+    appendResponseText(text, false);
+}
+
+void TerminalProvider::appendResponseText(const QString& text, bool wrap) {
+    const QString converted =
+        wrap ? terminal_text::wrapAt80(text) : terminal_text::normalizeLineBreaks(text);
+    appendRawContent(converted);
+}
+
+void TerminalProvider::appendPrompt() {
+    appendRawContent(kPrompt);
+}
+
+void TerminalProvider::appendRawContent(const QString& text) {
+    const qsizetype end = m_terminalContent.size();
+    if (endsOpenLine(m_terminalContent))
+        replaceText(end, 0, QLatin1Char('\n') + text);
+    else
+        replaceText(end, 0, text);
+    m_cursorOffset = m_terminalContent.size();
+}
+
+void TerminalProvider::bumpScrollToCursor() {
+    ++m_scrollToCursorTick;
+}
+
+void TerminalProvider::recordHistory(const QString& command) {
+    m_commandHistory.append(command);
+    while (m_commandHistory.size() > kHistoryLimit)
+        m_commandHistory.removeFirst();
+}

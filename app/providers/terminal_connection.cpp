@@ -1,8 +1,76 @@
-// Placeholder bodies, replaced by the connection work.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "providers/terminal_provider.h"
 
-void TerminalProvider::setConnectionParams(const QString& host, qint64 port, const QString& username,
-               const QString& password, bool ssl) { }
-QCoro::Task<bool> TerminalProvider::connect() { co_return bool{}; }
-QCoro::Task<void> TerminalProvider::disconnect() { co_return; }
+#include "providers/terminal_text.h"
+
+#include <QPointer>
+
+void TerminalProvider::setConnectionParams(const QString& host, qint64 port,
+                                           const QString& username, const QString& password,
+                                           bool ssl) {
+    m_host = terminal_text::normalizeHost(host);
+    m_port = port;
+    m_username = username;
+    m_password = password;
+    m_ssl = ssl;
+    notify();
+}
+
+QCoro::Task<bool> TerminalProvider::connect() {
+    ConnectRequest request{m_host, static_cast<int>(m_port), m_username, m_password, m_ssl};
+    QPointer<TerminalProvider> self(this);
+    const ConnectResponse response = co_await m_apiClient->connect(std::move(request));
+    if (!self)
+        co_return false;
+
+    if (!response.success || !response.sessionId || response.sessionId->isEmpty()) {
+        m_isConnected = false;
+        m_sessionId.reset();
+        appendContent(
+            QStringLiteral("ERROR: ") +
+            terminal_text::messageOr(response.message, QStringLiteral("Connection failed")));
+        notify();
+        co_return false;
+    }
+
+    // The report names the parameters of the moment the answer arrived.
+    const QString report = QStringLiteral("Connected to %1:%2").arg(m_host).arg(m_port);
+    const QString sessionId = *response.sessionId;
+
+    // The banner is fetched before anything is written so that the session,
+    // its report, the banner and the prompt appear together in one change.
+    QString banner;
+    try {
+        banner = co_await m_apiClient->fetchAd();
+    } catch (const std::exception&) {
+        banner.clear();
+    }
+    if (!self)
+        co_return false;
+
+    m_isConnected = true;
+    m_sessionId = sessionId;
+    appendContent(report);
+    appendContent(QStringLiteral("Session: ") + sessionId);
+    if (!banner.isEmpty())
+        appendRawContent(banner);
+    appendPrompt();
+    notify();
+    co_return true;
+}
+
+QCoro::Task<void> TerminalProvider::disconnect() {
+    QPointer<TerminalProvider> self(this);
+    if (m_sessionId) {
+        try {
+            co_await m_apiClient->disconnect(*m_sessionId);
+        } catch (const std::exception&) {
+            // The session is gone for us either way; the gateway drops it on its own.
+        }
+        if (!self)
+            co_return;
+    }
+    m_isConnected = false;
+    m_sessionId.reset();
+    appendContent(QStringLiteral("Disconnected"));
+    notify();
+}

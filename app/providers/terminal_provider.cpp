@@ -3,11 +3,16 @@
 #include "services/credential_store.h"
 #include "services/preferences_store.h"
 
+namespace {
+constexpr std::chrono::seconds kRequestTimeout{300};
+} // namespace
+
 TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatewayUrl(), {}, {}}) {}
 
 TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)),
-      m_apiClient(std::make_unique<OrvexApiClient>(m_environment.gatewayUrl)) {
+      m_apiClient(std::make_unique<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
+                                                   m_environment.adTimeout)) {
     // Not awaited: the settings arrive later and notify as they load.
     initializePreferences();
 }

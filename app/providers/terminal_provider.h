@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,7 @@ public:
         QString gatewayUrl;
         std::shared_ptr<PreferencesStore> preferences;   // null: the platform store
         std::shared_ptr<CredentialStore> credentials;    // null: the platform store
+        std::chrono::milliseconds adTimeout = std::chrono::seconds(5);  // banner request limit
     };
 
     TerminalProvider();

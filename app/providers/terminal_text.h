@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Pure text functions of the session model, internal to the providers module.
 namespace terminal_text {
@@ -10,5 +11,7 @@ QString wrapAt80(const QString& text);
 QString primaryCommandToken(const QString& command);
 bool shouldApplyAvColumnWrap(const QString& command);
 QString normalizeHost(const QString& text);
+// A gateway's failure message, or `fallback` when it gave none (or an empty one).
+QString messageOr(const std::optional<QString>& message, const QString& fallback);
 
 } // namespace terminal_text

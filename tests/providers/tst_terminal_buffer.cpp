@@ -1,0 +1,454 @@
+#include "providers/terminal_provider.h"
+#include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+TerminalProvider::Environment offlineEnvironment() {
+    // Nothing here talks to a gateway; the address only has to be well formed.
+    return {QStringLiteral("http://127.0.0.1:9/api/v1"),
+            std::make_shared<InMemoryPreferencesStore>(),
+            std::make_shared<InMemoryCredentialStore>()};
+}
+
+// Brings a model into a state through its public operations only.
+void setUp(TerminalProvider& provider, const QString& text, qsizetype cursor, bool overwrite) {
+    provider.insertAtCursor(text);
+    provider.setCursorOffset(cursor);
+    if (overwrite)
+        provider.toggleInsertMode();
+    QCOMPARE(provider.terminalContent(), text);
+    QCOMPARE(provider.cursorOffset(), cursor);
+}
+
+// The vertical move as a whole-text split, kept literal on purpose: the model's
+// boundary search must give the same answers.
+std::optional<qsizetype> referenceVertical(const QString& text, qsizetype cursor, qsizetype delta) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype start = 0;
+    qsizetype current = 0;
+    qsizetype currentStart = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (start + lines[i].size() >= cursor) {
+            current = i;
+            currentStart = start;
+            break;
+        }
+        start += lines[i].size() + 1;
+    }
+    const qsizetype column = cursor - currentStart;
+    const qsizetype target = std::clamp<qsizetype>(current + delta, 0, lines.size() - 1);
+    if (target == current)
+        return std::nullopt;
+    qsizetype targetStart = 0;
+    for (qsizetype i = 0; i < target; ++i)
+        targetStart += lines[i].size() + 1;
+    const qsizetype targetColumn = std::clamp<qsizetype>(column, 0, lines[target].size());
+    return std::clamp<qsizetype>(targetStart + targetColumn, 0, text.size());
+}
+
+qsizetype referenceLineStart(const QString& text, qsizetype cursor) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < cursor; ++i)
+        if (text[i] == QLatin1Char('\n'))
+            start = i + 1;
+    return start;
+}
+
+qsizetype referenceLineEnd(const QString& text, qsizetype cursor) {
+    for (qsizetype i = cursor; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('\n'))
+            return i;
+    return text.size();
+}
+
+QString randomText(QRandomGenerator& random) {
+    // Many short and empty lines, some runs of line feeds, a surrogate pair now and then.
+    static const QString alphabet = QStringLiteral("ab> \n\n") + QChar(0x4E2D);
+    QString text;
+    const int length = random.bounded(0, 60);
+    for (int i = 0; i < length; ++i) {
+        if (random.bounded(30) == 0)
+            text += QString::fromUcs4(U"\U0001F600");
+        else
+            text += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+    }
+    return text;
+}
+
+} // namespace
+
+class TstTerminalBuffer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initialState();
+    void operations_data();
+    void operations();
+    void verticalMatchesSplitReference();
+    void lineStartAndEndMatchReference();
+    void clearTerminalKeepsHistoryAndCountsUp();
+    void journalReplaysEveryNotification();
+    void journalLimits();
+    void largeTextEditsStayLocal();
+};
+
+void TstTerminalBuffer::initialState() {
+    TerminalProvider provider(offlineEnvironment());
+    QCOMPARE(provider.terminalContent(), QString());
+    QCOMPARE(provider.cursorOffset(), 0);
+    QVERIFY(provider.insertMode());
+    QVERIFY(!provider.isConnected());
+    QVERIFY(!provider.sessionId());
+    QCOMPARE(provider.port(), 9000);
+    QCOMPARE(provider.host(), QStringLiteral("localhost"));
+    QVERIFY(!provider.aiMode());
+    QCOMPARE(provider.terminalClearNonce(), 0);
+    QCOMPARE(provider.scrollToCursorTick(), 0);
+    QVERIFY(provider.commandHistory().isEmpty());
+}
+
+// One table for every line-editing operation: state before, the operation,
+// state after and how many notifications it sent.
+void TstTerminalBuffer::operations_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("cursor");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<qsizetype>("number");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<qsizetype>("expectedCursor");
+    QTest::addColumn<int>("notifications");
+
+    auto row = [](const char* name, const QString& text, qsizetype cursor, bool overwrite,
+                  const QString& op, const QString& argument, qsizetype number,
+                  const QString& expectedText, qsizetype expectedCursor, int notifications) {
+        QTest::newRow(name) << text << cursor << overwrite << op << argument << number
+                            << expectedText << expectedCursor << notifications;
+    };
+    const QString none;
+
+    // insertAtCursor / newlineAtCursor
+    row("insert mode", "> AB", 2, false, "insert", "X", 0, "> XAB", 3, 1);
+    row("overwrite", "> ABC", 2, true, "insert", "X", 0, "> XBC", 3, 1);
+    row("overwrite keeps line feed", "> AB\nQ", 4, true, "insert", "X", 0, "> ABX\nQ", 5, 1);
+    row("overwrite stops at line feed", "> AB\nQ", 2, true, "insert", "WXYZ", 0, "> WXYZ\nQ", 6, 1);
+    row("overwrite at end appends", "> AB", 4, true, "insert", "XY", 0, "> ABXY", 6, 1);
+    row("overwrite replaces one unit per unit", "> ABCD", 2, true, "insert", "XY", 0, "> XYCD", 4,
+        1);
+    row("insert multi-line text", "> ", 2, false, "insert", "A\nB", 0, "> A\nB", 5, 1);
+    row("insert empty still notifies", "> A", 1, false, "insert", "", 0, "> A", 1, 1);
+    row("insert surrogate pair counts two", "> ", 2, false, "insert",
+        QString::fromUcs4(U"\U0001F600"), 0, "> " + QString::fromUcs4(U"\U0001F600"), 4, 1);
+    row("newline in overwrite", "> AB", 2, true, "newline", none, 0, "> \nB", 3, 1);
+    row("newline in overwrite before line feed", "> A\nB", 3, true, "newline", none, 0, "> A\n\nB",
+        4, 1);
+    row("newline in insert", "> AB", 3, false, "newline", none, 0, "> A\nB", 4, 1);
+
+    // backspace
+    row("backspace behind later prompt refused", "X\n> A", 4, false, "backspace", none, 0, "X\n> A",
+        4, 0);
+    row("backspace removes command char", "X\n> A", 5, false, "backspace", none, 0, "X\n> ", 4, 1);
+    row("backspace between > and blank", "X\n> A", 3, false, "backspace", none, 0, "X\n A", 2, 1);
+    row("backspace joins lines", "X\n> A", 2, false, "backspace", none, 0, "X> A", 1, 1);
+    row("backspace at 0 refused", "> A", 0, false, "backspace", none, 0, "> A", 0, 0);
+    row("backspace on first-line prompt", "> ", 2, false, "backspace", none, 0, ">", 1, 1);
+    row("backspace on first-line >", ">", 1, false, "backspace", none, 0, "", 0, 1);
+    row("backspace on empty text", "", 0, false, "backspace", none, 0, "", 0, 0);
+
+    // deleteAtCursor
+    row("delete at end refused", "> A", 3, false, "delete", none, 0, "> A", 3, 0);
+    row("delete joins lines", "A\nB", 1, false, "delete", none, 0, "AB", 1, 1);
+    row("delete prompt char", "> A", 0, false, "delete", none, 0, " A", 0, 1);
+
+    // moveCursor / setCursorOffset
+    row("left at 0 still notifies", "> A", 0, false, "move", none, -1, "> A", 0, 1);
+    row("right at end still notifies", "> A", 3, false, "move", none, 1, "> A", 3, 1);
+    row("right", "> A", 1, false, "move", none, 1, "> A", 2, 1);
+    row("huge delta saturates", "> A", 1, false, "move", none,
+        std::numeric_limits<qsizetype>::max(), "> A", 3, 1);
+    row("set negative", "> A", 2, false, "set", none, -5, "> A", 0, 1);
+    row("set beyond end", "> A", 0, false, "set", none, 99, "> A", 3, 1);
+
+    // moveCursorVertical
+    const QString three = QStringLiteral("> ABCDEF\n> A\n> ABCDEF");
+    row("down onto short line clamps", three, 6, false, "vertical", none, 1, three, 12, 1);
+    row("down again keeps clamped column", three, 12, false, "vertical", none, 1, three, 16, 1);
+    row("up on first line refused", three, 3, false, "vertical", none, -1, three, 3, 0);
+    row("down on last line refused", three, 16, false, "vertical", none, 1, three, 16, 0);
+    row("page down stops at last line", three, 1, false, "vertical", none, 20, three, 14, 1);
+    row("page up stops at first line", three, 20, false, "vertical", none, -20, three, 7, 1);
+    row("cursor on line feed belongs to its line", "AB\nC\nDEF", 2, false, "vertical", none, 1,
+        "AB\nC\nDEF", 4, 1);
+    row("up from start of line", "AB\nC", 3, false, "vertical", none, -1, "AB\nC", 0, 1);
+    row("down onto empty last line", "AB\n", 1, false, "vertical", none, 1, "AB\n", 3, 1);
+    row("empty text refused", "", 0, false, "vertical", none, 1, "", 0, 0);
+    row("up from second line of empty lines", "\n\n", 1, false, "vertical", none, -1, "\n\n", 0, 1);
+
+    // Home / End
+    row("end on last line", "A\nBC", 2, false, "end", none, 0, "A\nBC", 4, 1);
+    row("end in front of line feed stays", "AB\nC", 2, false, "end", none, 0, "AB\nC", 2, 1);
+    row("home at 0", "AB", 0, false, "home", none, 0, "AB", 0, 1);
+    row("home at line start stays", "A\nBC", 2, false, "home", none, 0, "A\nBC", 2, 1);
+    row("home from middle of line", "A\nBC", 4, false, "home", none, 0, "A\nBC", 2, 1);
+    row("home on first line", "ABC", 2, false, "home", none, 0, "ABC", 0, 1);
+
+    // insertPrompt / clearTerminal / toggleInsertMode
+    row("prompt on empty", "", 0, false, "prompt", none, 0, "> ", 2, 1);
+    row("prompt after open line", "abc", 1, false, "prompt", none, 0, "abc\n> ", 6, 1);
+    row("prompt after line feed", "abc\n", 4, false, "prompt", none, 0, "abc\n> ", 6, 1);
+    row("clear", "A\nB", 1, false, "clear", none, 0, "> ", 2, 1);
+    row("toggle insert mode", "A", 1, false, "toggle", none, 0, "A", 1, 1);
+}
+
+void TstTerminalBuffer::operations() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, cursor);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, operation);
+    QFETCH(QString, argument);
+    QFETCH(qsizetype, number);
+    QFETCH(QString, expectedText);
+    QFETCH(qsizetype, expectedCursor);
+    QFETCH(int, notifications);
+
+    TerminalProvider provider(offlineEnvironment());
+    setUp(provider, text, cursor, overwrite);
+    const quint64 revision = provider.textRevision();
+    const bool insertMode = provider.insertMode();
+    QSignalSpy changed(&provider, &TerminalProvider::changed);
+
+    if (operation == "insert")
+        provider.insertAtCursor(argument);
+    else if (operation == "newline")
+        provider.newlineAtCursor();
+    else if (operation == "backspace")
+        provider.backspace();
+    else if (operation == "delete")
+        provider.deleteAtCursor();
+    else if (operation == "move")
+        provider.moveCursor(number);
+    else if (operation == "set")
+        provider.setCursorOffset(number);
+    else if (operation == "vertical")
+        provider.moveCursorVertical(number);
+    else if (operation == "home")
+        provider.moveCursorToLineStart();
+    else if (operation == "end")
+        provider.moveCursorToLineEnd();
+    else if (operation == "prompt")
+        provider.insertPrompt();
+    else if (operation == "clear")
+        provider.clearTerminal();
+    else if (operation == "toggle")
+        provider.toggleInsertMode();
+    else
+        QFAIL("unknown operation in table");
+
+    QCOMPARE(provider.terminalContent(), expectedText);
+    QCOMPARE(provider.cursorOffset(), expectedCursor);
+    QCOMPARE(changed.count(), notifications);
+    QCOMPARE(provider.insertMode(), operation == "toggle" ? !insertMode : insertMode);
+    if (expectedText == text)
+        QCOMPARE(provider.textRevision(), revision);
+    else
+        QVERIFY(provider.textRevision() > revision);
+}
+
+void TstTerminalBuffer::verticalMatchesSplitReference() {
+    QRandomGenerator random(20240611);
+    TerminalProvider provider(offlineEnvironment());
+    const qsizetype deltas[] = {-20, -3, -1, 1, 2, 20};
+    for (int round = 0; round < 400; ++round) {
+        provider.clearTerminal();
+        provider.setCursorOffset(0);
+        const QString text = randomText(random);
+        // Replace the "> " of clearTerminal with the random text.
+        provider.deleteAtCursor();
+        provider.deleteAtCursor();
+        provider.insertAtCursor(text);
+        QCOMPARE(provider.terminalContent(), text);
+        for (qsizetype cursor = 0; cursor <= text.size(); ++cursor) {
+            for (qsizetype delta : deltas) {
+                provider.setCursorOffset(cursor);
+                QSignalSpy changed(&provider, &TerminalProvider::changed);
+                provider.moveCursorVertical(delta);
+                const std::optional<qsizetype> expected = referenceVertical(text, cursor, delta);
+                const QByteArray where = QStringLiteral("text %1, cursor %2, delta %3")
+                                             .arg(QString(text).replace('\n', "⏎"))
+                                             .arg(cursor)
+                                             .arg(delta)
+                                             .toUtf8();
+                QVERIFY2(provider.cursorOffset() == expected.value_or(cursor), where.constData());
+                QVERIFY2(changed.count() == (expected ? 1 : 0), where.constData());
+            }
+        }
+    }
+}
+
+void TstTerminalBuffer::lineStartAndEndMatchReference() {
+    QRandomGenerator random(77);
+    TerminalProvider provider(offlineEnvironment());
+    for (int round = 0; round < 300; ++round) {
+        const QString text = randomText(random);
+        provider.clearTerminal();
+        provider.setCursorOffset(0);
+        provider.deleteAtCursor();
+        provider.deleteAtCursor();
+        provider.insertAtCursor(text);
+        for (qsizetype cursor = 0; cursor <= text.size(); ++cursor) {
+            provider.setCursorOffset(cursor);
+            provider.moveCursorToLineStart();
+            QCOMPARE(provider.cursorOffset(), referenceLineStart(text, cursor));
+            provider.setCursorOffset(cursor);
+            provider.moveCursorToLineEnd();
+            QCOMPARE(provider.cursorOffset(), referenceLineEnd(text, cursor));
+        }
+    }
+}
+
+void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
+    TerminalProvider provider(offlineEnvironment());
+    provider.insertAtCursor(QStringLiteral("old\n> X"));
+    provider.clearTerminal();
+    provider.clearTerminal();
+    QCOMPARE(provider.terminalClearNonce(), 2);
+    QCOMPARE(provider.terminalContent(), QStringLiteral("> "));
+    QCOMPARE(provider.cursorOffset(), 2);
+    // After clearing: blank, then ">", then nothing more.
+    provider.backspace();
+    QCOMPARE(provider.terminalContent(), QStringLiteral(">"));
+    provider.backspace();
+    QCOMPARE(provider.terminalContent(), QString());
+    QSignalSpy changed(&provider, &TerminalProvider::changed);
+    provider.backspace();
+    QCOMPARE(changed.count(), 0);
+}
+
+// A view that keeps the text of its last repaint must reach the current text
+// from the journal alone: unchanged stretches where the journal says so.
+void TstTerminalBuffer::journalReplaysEveryNotification() {
+    QRandomGenerator random(4242);
+    TerminalProvider provider(offlineEnvironment());
+    QString seen = provider.terminalContent();
+    quint64 seenRevision = provider.textRevision();
+    int checked = 0;
+    QObject::connect(&provider, &TerminalProvider::changed, &provider, [&] {
+        const auto edits = provider.editsSince(seenRevision);
+        QVERIFY(edits.has_value());
+        // Inserted stretches are unknown to the journal; mark them and compare the rest.
+        QString replayed = seen;
+        QList<bool> known(replayed.size(), true);
+        for (const TerminalProvider::TextEdit& edit : *edits) {
+            QVERIFY(edit.position >= 0 && edit.position + edit.removed <= replayed.size());
+            replayed.replace(edit.position, edit.removed, QString(edit.inserted, QChar(0)));
+            known.remove(edit.position, edit.removed);
+            known.insert(edit.position, edit.inserted, false);
+        }
+        const QString& now = provider.terminalContent();
+        QCOMPARE(replayed.size(), now.size());
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (known[i])
+                QCOMPARE(replayed[i], now[i]);
+        QVERIFY(provider.cursorOffset() >= 0 && provider.cursorOffset() <= now.size());
+        seen = now;
+        seenRevision = provider.textRevision();
+        ++checked;
+    });
+    for (int step = 0; step < 2000; ++step) {
+        switch (random.bounded(9)) {
+        case 0:
+            provider.insertAtCursor(randomText(random));
+            break;
+        case 1:
+            provider.backspace();
+            break;
+        case 2:
+            provider.deleteAtCursor();
+            break;
+        case 3:
+            provider.setCursorOffset(
+                random.bounded(static_cast<int>(provider.terminalContent().size()) + 2));
+            break;
+        case 4:
+            provider.insertPrompt();
+            break;
+        case 5:
+            provider.newlineAtCursor();
+            break;
+        case 6:
+            provider.toggleInsertMode();
+            break;
+        case 7:
+            provider.moveCursorVertical(random.bounded(-3, 4));
+            break;
+        default:
+            if (random.bounded(20) == 0)
+                provider.clearTerminal();
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(checked > 1000);
+}
+
+void TstTerminalBuffer::journalLimits() {
+    TerminalProvider provider(offlineEnvironment());
+    const quint64 start = provider.textRevision();
+    QCOMPARE(provider.editsSince(start)->size(), 0);
+    QVERIFY(!provider.editsSince(start + 1).has_value()); // a revision from the future
+
+    provider.insertAtCursor(QStringLiteral("ab"));
+    const auto one = provider.editsSince(start);
+    QVERIFY(one.has_value());
+    QCOMPARE(one->size(), 1);
+    QCOMPARE(one->first().position, 0);
+    QCOMPARE(one->first().removed, 0);
+    QCOMPARE(one->first().inserted, 2);
+
+    // Far enough behind, a view is told to rebuild instead of getting a partial list.
+    for (int i = 0; i < 2000; ++i)
+        provider.insertAtCursor(QStringLiteral("x"));
+    QVERIFY(!provider.editsSince(start).has_value());
+    const auto recent = provider.editsSince(provider.textRevision() - 10);
+    QVERIFY(recent.has_value());
+    QCOMPARE(recent->size(), 10);
+    QCOMPARE(recent->last().position, provider.terminalContent().size() - 1);
+
+    // Cursor moves are not text edits.
+    const quint64 before = provider.textRevision();
+    provider.moveCursor(-5);
+    provider.moveCursorToLineStart();
+    QCOMPARE(provider.textRevision(), before);
+}
+
+// A typed character in the middle of a long screen is one small journal entry,
+// and moving around the cursor does not look at the whole text.
+void TstTerminalBuffer::largeTextEditsStayLocal() {
+    TerminalProvider provider(offlineEnvironment());
+    QString big;
+    for (int i = 0; i < 100000; ++i)
+        big += QStringLiteral("> LINE %1 OF THE SCREEN\n").arg(i);
+    provider.insertAtCursor(big);
+    provider.setCursorOffset(big.size() / 2);
+    const quint64 revision = provider.textRevision();
+    provider.insertAtCursor(QStringLiteral("Q"));
+    const auto edits = provider.editsSince(revision);
+    QVERIFY(edits.has_value());
+    QCOMPARE(edits->size(), 1);
+    QCOMPARE(edits->first().position, big.size() / 2);
+    QCOMPARE(edits->first().inserted, 1);
+    QCOMPARE(edits->first().removed, 0);
+    provider.moveCursorVertical(-20);
+    provider.moveCursorVertical(20);
+    QCOMPARE(provider.cursorOffset(), big.size() / 2 + 1);
+}
+
+QTEST_GUILESS_MAIN(TstTerminalBuffer)
+#include "tst_terminal_buffer.moc"
