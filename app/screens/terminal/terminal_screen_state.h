@@ -20,6 +20,7 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_highlighter.h"
 
 class QKeyEvent;
 class QWidget;
@@ -47,6 +48,13 @@ public:
     void build();
     QWidget* buildViewportArea(double keyboardInset);
     QPointF calculateCursorPosition(const QString& text, qsizetype cursorOffset) const;
+    static QList<StyledRun> buildTextSpan(const QString& text);
+    static QList<StyledRun> highlightLine(const QString& line);
+    static QList<StyledRun> highlightBareUrls(const QString& line);
+    static QList<StyledRun> highlightMarkdownLinkLine(const QString& line);
+    static QList<StyledRun> highlightFlightLine(const QString& line);
+    // Height available to the terminal area at its last layout.
+    double viewportHeight() const;
     QCoro::Task<void> launchUrl(QString url);
     void onTerminalProviderNotify();
     // Attaches to the session model found in the surroundings.
@@ -106,6 +114,9 @@ private:
     bool m_hasTerminalSelection = false;
 
     // ---- view, highlighting, keyboard, hidden input, scroll: private -----
+    // view and cursor-following scroll
+    QPointer<QVariantAnimation> m_verticalScrollAnimation;
+    QPointer<QVariantAnimation> m_horizontalScrollAnimation;
 
     // ---- app bar and toolbar: private ------------------------------------
     // Runs `apply` now and on every model or state notification while `context` lives.

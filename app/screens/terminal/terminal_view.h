@@ -7,10 +7,13 @@
 
 #include <QAbstractScrollArea>
 #include <QPointF>
+#include <QPointer>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class TerminalProvider;
+class TerminalLineIndex;
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -29,13 +32,67 @@ public:
     // True once the text has been laid out for the first time.
     bool isLaidOut() const;
 
-    void setCursorBarVisible(bool visible);  // false while text is selected
-    void setCursorOpacity(qreal opacity);    // the blink value
-    void setBottomInsetFraction(double fraction);  // 0.2, or 0.05 with an on-screen keyboard
+    void setCursorBarVisible(bool visible);       // false while text is selected
+    void setCursorOpacity(qreal opacity);         // the blink value
+    void setBottomInsetFraction(double fraction); // 0.2, or 0.05 with an on-screen keyboard
+
+    // The caret point of `offset` in any text, laid out as the view lays out
+    // its own; for texts that are not the session model's.
+    static QPointF caretPointIn(QStringView text, qsizetype offset);
+    // Width of the horizontal view the text is shown in (the area less its insets).
+    int horizontalViewportWidth() const;
+    // The text offset under a viewport position, as a click places it.
+    qsizetype offsetAt(QPoint viewportPosition) const;
+    // The link address under a viewport position; empty when there is none.
+    QString linkAt(QPoint viewportPosition) const;
+    const TerminalLineIndex& lineIndex() const { return *m_index; }
+
+    static constexpr int inset = 12; // left, top and right of the text
 
 signals:
     void selectionChanged();
     void primaryTapped();
     void secondaryReleased(QPoint globalPosition);
     void linkActivated(QString url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void onModelChanged();
+    void updateScrollRanges();
+    QStringView text() const;
+    qsizetype cursorOffset() const;
+    QPointF textOrigin() const;
+    QRect textClip() const;
+    QRect viewportRect(const QRectF& textRect) const;
+    QRect rowsRect(qsizetype first, qsizetype last) const;
+    std::optional<QPointF> visibleCaret() const;
+    void updateCaret();
+    void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);
+
+    QPointer<TerminalProvider> m_provider;
+    std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
+    quint64 m_revision = 0;
+    std::optional<std::pair<qsizetype, qsizetype>> m_selection;
+    std::optional<QPointF> m_paintedCaret; // where the bar was last drawn, text coordinates
+    bool m_cursorBarVisible = true;
+    qreal m_cursorOpacity = 1;
+    double m_bottomInsetFraction = 0.2;
+    bool m_laidOut = false;
+
+    // the left button's gesture
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_wordSelected = false;
+    QPoint m_pressPosition;
+    qsizetype m_pressOffset = 0;
+    QString m_pressLink;
 };

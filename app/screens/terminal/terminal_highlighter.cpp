@@ -1,0 +1,224 @@
+#include "screens/terminal/terminal_highlighter.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kCyan = 0xFF00BCD4;
+constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kYellow = 0xFFFFEB3B;
+constexpr QRgb kCodeBackground = 0x4DF44336;
+constexpr QRgb kLinkBlue = 0xFF66CCFF;
+constexpr QRgb kFrameGrey = 0xFF757575;
+
+// White space ends a bare address; with Unicode properties \s also covers the
+// no-break and ideographic spaces that appear in Chinese text.
+const QRegularExpression& bareUrlPattern() {
+    static const QRegularExpression pattern(u"(https?://[^\\s\\)]+)"_s,
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+const QRegularExpression& markdownLinkPattern() {
+    static const QRegularExpression pattern(u"\\[([^\\]]+)\\]\\((https?://[^)]+)\\)"_s);
+    return pattern;
+}
+
+// \b stays ASCII on purpose: Chinese characters bound a code like any other
+// non-word character.
+const QRegularExpression& flightCodePattern() {
+    static const QRegularExpression pattern(u"\\b([A-Z])([0-9A])\\b"_s);
+    return pattern;
+}
+
+RunSpan span(qsizetype start, qsizetype length, TerminalRunStyle style) {
+    return RunSpan{qint32(start), qint32(length), 0, 0, style};
+}
+
+RunSpan linkSpan(qsizetype start, qsizetype length, qsizetype urlStart, qsizetype urlLength,
+                 TerminalRunStyle style) {
+    return RunSpan{qint32(start), qint32(length), qint32(urlStart), qint32(urlLength), style};
+}
+
+// Walks the pattern's matches left to right; the gaps between them become
+// base runs and `addMatch` turns each match into its own runs.
+template <typename AddMatch>
+RunSpans splitByPattern(QStringView line, const QRegularExpression& pattern, AddMatch addMatch) {
+    RunSpans spans;
+    qsizetype last = 0;
+    auto matches = pattern.globalMatch(line);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedStart(0) > last) {
+            spans.push_back(span(last, match.capturedStart(0) - last, TerminalRunStyle::Base));
+        }
+        addMatch(spans, match);
+        last = match.capturedEnd(0);
+    }
+    if (last < line.size()) {
+        spans.push_back(span(last, line.size() - last, TerminalRunStyle::Base));
+    }
+    return spans;
+}
+
+QList<StyledRun> runsOf(const QString& line, const RunSpans& spans) {
+    return terminal_highlighter::toRuns(line, spans);
+}
+
+} // namespace
+
+QFont TerminalStyles::baseFont() {
+    QFont font;
+    // The bundled file registers as "JetBrains Mono"; the first name is the
+    // family the screen asks for, the last one covers Chinese text.
+    font.setFamilies({u"JetBrainsMono"_s, u"JetBrains Mono"_s, u"WenQuanYi Micro Hei"_s});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(int(fontPixelSize));
+    return font;
+}
+
+QColor TerminalStyles::color(TerminalRunStyle style) {
+    switch (style) {
+    case TerminalRunStyle::Prompt:
+        return QColor::fromRgba(kCyan);
+    case TerminalRunStyle::Error:
+        return QColor::fromRgba(kRed);
+    case TerminalRunStyle::HighlightedCode:
+        return QColor::fromRgba(kYellow);
+    case TerminalRunStyle::Link:
+        return QColor::fromRgba(kLinkBlue);
+    case TerminalRunStyle::LinkFrame:
+        return QColor::fromRgba(kFrameGrey);
+    case TerminalRunStyle::Base:
+    case TerminalRunStyle::Separator:
+        break;
+    }
+    return QColor::fromRgba(kGreen);
+}
+
+QTextCharFormat TerminalStyles::format(TerminalRunStyle style) {
+    QTextCharFormat format;
+    format.setForeground(color(style));
+    if (style == TerminalRunStyle::HighlightedCode) {
+        format.setBackground(QColor::fromRgba(kCodeBackground));
+        format.setFontWeight(QFont::Bold);
+    }
+    if (style == TerminalRunStyle::Link) {
+        format.setFontUnderline(true);
+        format.setUnderlineColor(QColor::fromRgba(kLinkBlue));
+    }
+    return format;
+}
+
+namespace terminal_highlighter {
+
+RunSpans highlightLineSpans(QStringView line) {
+    if (line.contains(u"](http"_s)) {
+        RunSpans spans = highlightMarkdownLinkSpans(line);
+        if (!spans.empty()) {
+            return spans;
+        }
+    }
+    if (line.contains(u"https://"_s) || line.contains(u"http://"_s)) {
+        return highlightBareUrlSpans(line);
+    }
+    if (line.startsWith(u'>')) {
+        return {span(0, line.size(), TerminalRunStyle::Prompt)};
+    }
+    if (line.startsWith(u"ERROR"_s)) {
+        return {span(0, line.size(), TerminalRunStyle::Error)};
+    }
+    if (line.contains(u"DS#"_s) || line.contains(u"DS!"_s)) {
+        return highlightFlightSpans(line);
+    }
+    return {span(0, line.size(), TerminalRunStyle::Base)};
+}
+
+RunSpans highlightBareUrlSpans(QStringView line) {
+    return splitByPattern(line, bareUrlPattern(), [](RunSpans& spans, const auto& match) {
+        spans.push_back(linkSpan(match.capturedStart(0), match.capturedLength(0),
+                                 match.capturedStart(0), match.capturedLength(0),
+                                 TerminalRunStyle::Link));
+    });
+}
+
+RunSpans highlightMarkdownLinkSpans(QStringView line) {
+    return splitByPattern(line, markdownLinkPattern(), [](RunSpans& spans, const auto& match) {
+        const qsizetype start = match.capturedStart(0);
+        spans.push_back(span(start, 1, TerminalRunStyle::LinkFrame));
+        spans.push_back(linkSpan(match.capturedStart(1), match.capturedLength(1),
+                                 match.capturedStart(2), match.capturedLength(2),
+                                 TerminalRunStyle::Link));
+        // "](", the address and ")" are one grey run.
+        spans.push_back(span(match.capturedEnd(1), match.capturedEnd(0) - match.capturedEnd(1),
+                             TerminalRunStyle::LinkFrame));
+    });
+}
+
+RunSpans highlightFlightSpans(QStringView line) {
+    return splitByPattern(line, flightCodePattern(), [](RunSpans& spans, const auto& match) {
+        // A code whose second character is "0" is matched but stays plain.
+        const QChar second = match.capturedView(2).front();
+        const bool highlighted = second == u'A' || (second >= u'1' && second <= u'9');
+        spans.push_back(
+            span(match.capturedStart(0), match.capturedLength(0),
+                 highlighted ? TerminalRunStyle::HighlightedCode : TerminalRunStyle::Base));
+    });
+}
+
+QList<StyledRun> toRuns(QStringView line, const RunSpans& spans) {
+    QList<StyledRun> runs;
+    runs.reserve(qsizetype(spans.size()));
+    for (const RunSpan& s : spans) {
+        StyledRun run;
+        run.text = line.mid(s.start, s.length).toString();
+        run.style = s.style;
+        if (s.urlLength > 0) {
+            run.url = line.mid(s.urlStart, s.urlLength).toString();
+        }
+        runs.append(std::move(run));
+    }
+    return runs;
+}
+
+QList<StyledRun> highlightLine(const QString& line) {
+    return runsOf(line, highlightLineSpans(line));
+}
+
+QList<StyledRun> highlightBareUrls(const QString& line) {
+    return runsOf(line, highlightBareUrlSpans(line));
+}
+
+QList<StyledRun> highlightMarkdownLinkLine(const QString& line) {
+    return runsOf(line, highlightMarkdownLinkSpans(line));
+}
+
+QList<StyledRun> highlightFlightLine(const QString& line) {
+    return runsOf(line, highlightFlightSpans(line));
+}
+
+QList<StyledRun> buildTextSpan(const QString& text) {
+    if (text.isEmpty()) {
+        return {StyledRun{}};
+    }
+    QList<StyledRun> runs;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const QStringView line =
+            QStringView(text).mid(start, (end < 0 ? text.size() : end) - start);
+        runs.append(toRuns(line, highlightLineSpans(line)));
+        if (end < 0) {
+            break;
+        }
+        runs.append(StyledRun{u"\n"_s, TerminalRunStyle::Separator, {}});
+        start = end + 1;
+    }
+    return runs;
+}
+
+} // namespace terminal_highlighter

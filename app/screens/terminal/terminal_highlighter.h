@@ -1,0 +1,83 @@
+#pragma once
+
+// Colouring of the terminal text: splits each line into styled runs by the
+// line rules (prompt, error, links, flight codes) and holds the style table.
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QTextCharFormat>
+#include <Qt>
+#include <vector>
+
+enum class TerminalRunStyle : quint8 {
+    Base,
+    Prompt,
+    Error,
+    HighlightedCode,
+    Link,
+    LinkFrame,
+    Separator, // the "\n" between two lines; no style of its own
+};
+
+// One run as the screen shows it: its text, style and, for a link, the
+// address a tap opens.
+struct StyledRun {
+    QString text;
+    TerminalRunStyle style = TerminalRunStyle::Base;
+    QString url; // empty: no tap action
+
+    bool isLink() const { return !url.isEmpty(); }
+    Qt::CursorShape pointerShape() const {
+        return isLink() ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    }
+    friend bool operator==(const StyledRun&, const StyledRun&) = default;
+};
+
+// The same run by position inside its line, as the view caches it.
+struct RunSpan {
+    qint32 start = 0;
+    qint32 length = 0;
+    qint32 urlStart = 0;
+    qint32 urlLength = 0; // 0: no tap action
+    TerminalRunStyle style = TerminalRunStyle::Base;
+};
+using RunSpans = std::vector<RunSpan>;
+
+// The fixed look of the terminal text.
+struct TerminalStyles {
+    static constexpr qreal fontPixelSize = 13;
+    static constexpr qreal lineHeight = 19.5; // 1.5 x the font size
+    static constexpr QRgb background = 0xFF1E1E1E;
+    static constexpr QRgb selection = 0x6600FF00;
+    static constexpr QRgb cursorBar = 0xFF00FF00;
+    static constexpr qreal cursorBarWidth = 2;
+    static constexpr qreal cursorBarHeight = 18;
+
+    // "JetBrainsMono" with the installed family name and a CJK fallback.
+    static QFont baseFont();
+    static QColor color(TerminalRunStyle style);
+    static QTextCharFormat format(TerminalRunStyle style);
+};
+
+namespace terminal_highlighter {
+
+// Runs of one line under the first rule that applies; always joins to `line`.
+RunSpans highlightLineSpans(QStringView line);
+RunSpans highlightBareUrlSpans(QStringView line);
+RunSpans highlightMarkdownLinkSpans(QStringView line);
+RunSpans highlightFlightSpans(QStringView line);
+
+QList<StyledRun> toRuns(QStringView line, const RunSpans& spans);
+
+QList<StyledRun> highlightLine(const QString& line);
+QList<StyledRun> highlightBareUrls(const QString& line);
+QList<StyledRun> highlightMarkdownLinkLine(const QString& line);
+QList<StyledRun> highlightFlightLine(const QString& line);
+// All lines' runs with a separator run before every line but the first; an
+// empty text gives one empty base run.
+QList<StyledRun> buildTextSpan(const QString& text);
+
+} // namespace terminal_highlighter

@@ -1,0 +1,71 @@
+#include "screens/terminal/terminal_painter.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_line_index.h"
+
+std::pair<qsizetype, qsizetype>
+TerminalPainter::rowsIn(const QRectF& area, const QPointF& textOrigin, qsizetype lineCount) {
+    const qreal top = area.top() - textOrigin.y();
+    const qreal bottom = area.bottom() - textOrigin.y();
+    const auto first =
+        std::max<qsizetype>(0, qsizetype(std::floor(top / TerminalStyles::lineHeight)));
+    const auto last = std::min<qsizetype>(
+        lineCount - 1, qsizetype(std::floor(bottom / TerminalStyles::lineHeight)));
+    return {first, last};
+}
+
+QRectF TerminalPainter::cursorBarRect(const QPointF& caret) {
+    return QRectF(caret, QSizeF(TerminalStyles::cursorBarWidth, TerminalStyles::cursorBarHeight));
+}
+
+void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QStringView text,
+                            const Frame& frame) {
+    painter.fillRect(frame.exposed, QColor::fromRgba(TerminalStyles::background));
+    const QRectF clip = frame.textClip.intersected(QRectF(frame.exposed));
+    if (clip.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setClipRect(clip);
+
+    QTextCharFormat selectionFormat;
+    selectionFormat.setBackground(QColor::fromRgba(TerminalStyles::selection));
+    // A selected line feed shows as a narrow box so selected empty lines are visible.
+    const qreal lineFeedWidth = TerminalStyles::fontPixelSize / 2;
+
+    const auto [first, last] = rowsIn(clip, frame.textOrigin, index.lineCount());
+    for (qsizetype line = first; line <= last; ++line) {
+        const QPointF position =
+            frame.textOrigin + QPointF(0, qreal(line) * TerminalStyles::lineHeight);
+        const QTextLayout& layout = index.layout(text, line);
+        QList<QTextLayout::FormatRange> selections;
+        if (frame.selection) {
+            const qsizetype lineStart = index.lineStart(line);
+            const qsizetype lineEnd = index.lineEnd(line);
+            const qsizetype from = std::max(frame.selection->first, lineStart);
+            const qsizetype to = std::min(frame.selection->second, lineEnd);
+            if (from < to) {
+                selections.append({int(from - lineStart), int(to - from), selectionFormat});
+            }
+            if (frame.selection->first <= lineEnd && lineEnd < frame.selection->second &&
+                lineEnd < text.size()) {
+                const qreal x = layout.lineAt(0).naturalTextWidth();
+                painter.fillRect(QRectF(position + QPointF(x, 0),
+                                        QSizeF(lineFeedWidth, TerminalStyles::lineHeight)),
+                                 QColor::fromRgba(TerminalStyles::selection));
+            }
+        }
+        layout.draw(&painter, position, selections, clip);
+    }
+
+    if (frame.caret && frame.cursorOpacity > 0) {
+        painter.setOpacity(frame.cursorOpacity);
+        painter.fillRect(cursorBarRect(*frame.caret).translated(frame.textOrigin),
+                         QColor::fromRgba(TerminalStyles::cursorBar));
+    }
+    painter.restore();
+}

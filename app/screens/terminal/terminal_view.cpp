@@ -1,0 +1,442 @@
+#include "screens/terminal/terminal_view.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <cmath>
+
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_line_index.h"
+#include "screens/terminal/terminal_painter.h"
+
+namespace {
+
+constexpr int kScrollStep = 20; // about one line per wheel step
+// Rows kept laid out beyond the visible ones, so a small scroll reuses them.
+constexpr qsizetype kLayoutMargin = 8;
+// A region of more pieces is painted as its bounding rectangle.
+constexpr int kMaxPaintedPieces = 4;
+
+std::pair<qsizetype, qsizetype> ordered(const std::pair<qsizetype, qsizetype>& selection) {
+    return {std::min(selection.first, selection.second),
+            std::max(selection.first, selection.second)};
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
+    : QAbstractScrollArea(parent), m_provider(provider),
+      m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())) {
+    setObjectName(QStringLiteral("terminalView"));
+    setFrameShape(QFrame::NoFrame);
+    // Keys belong to the hidden input field; the text region never takes focus.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+    horizontalScrollBar()->setSingleStep(kScrollStep);
+
+    m_index->rebuild(text());
+    if (m_provider) {
+        m_revision = m_provider->textRevision();
+        connect(m_provider, &TerminalProvider::changed, this, &TerminalView::onModelChanged);
+    }
+    updateScrollRanges();
+}
+
+TerminalView::~TerminalView() = default;
+
+QStringView TerminalView::text() const {
+    return m_provider ? QStringView(m_provider->terminalContent()) : QStringView();
+}
+
+qsizetype TerminalView::cursorOffset() const {
+    return m_provider ? m_provider->cursorOffset() : 0;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> TerminalView::selection() const {
+    return m_selection;
+}
+
+void TerminalView::clearSelection() {
+    setSelection(std::nullopt);
+}
+
+bool TerminalView::isLaidOut() const {
+    return m_laidOut;
+}
+
+int TerminalView::horizontalViewportWidth() const {
+    return std::max(0, viewport()->width() - 2 * inset);
+}
+
+QPointF TerminalView::textOrigin() const {
+    return QPointF(inset - horizontalScrollBar()->value(), inset - verticalScrollBar()->value());
+}
+
+QRect TerminalView::textClip() const {
+    return QRect(inset, 0, horizontalViewportWidth(), viewport()->height());
+}
+
+QRect TerminalView::viewportRect(const QRectF& textRect) const {
+    return textRect.translated(textOrigin()).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect TerminalView::rowsRect(qsizetype first, qsizetype last) const {
+    const qreal top = textOrigin().y() + qreal(first) * TerminalStyles::lineHeight;
+    const qreal bottom = textOrigin().y() + qreal(last + 1) * TerminalStyles::lineHeight;
+    const QRect viewportArea = viewport()->rect();
+    const qreal clippedBottom = std::min<qreal>(bottom, viewportArea.bottom() + 1);
+    const qreal clippedTop = std::max<qreal>(top, viewportArea.top());
+    if (clippedBottom <= clippedTop) {
+        return {};
+    }
+    return QRectF(0, clippedTop, viewportArea.width(), clippedBottom - clippedTop).toAlignedRect();
+}
+
+QPointF TerminalView::caretPoint(qsizetype offset) const {
+    const QStringView content = text();
+    if (content.isEmpty()) {
+        return {};
+    }
+    // Between an edit and its notification the index may lag behind.
+    if (m_index->textLength() != content.size()) {
+        return caretPointIn(content, offset);
+    }
+    offset = std::clamp<qsizetype>(offset, 0, content.size());
+    const qsizetype line = m_index->lineAt(offset);
+    const QTextLayout& layout = m_index->layout(content, line);
+    return QPointF(layout.lineAt(0).cursorToX(int(offset - m_index->lineStart(line))),
+                   qreal(line) * TerminalStyles::lineHeight);
+}
+
+QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
+    qsizetype end = text.indexOf(u'\n', offset);
+    if (end < 0) {
+        end = text.size();
+    }
+    const qsizetype line = text.first(start).count(u'\n');
+    TerminalLineIndex index(TerminalStyles::baseFont());
+    const QStringView lineText = text.mid(start, end - start);
+    index.rebuild(lineText);
+    const QTextLayout& layout = index.layout(lineText, 0);
+    return QPointF(layout.lineAt(0).cursorToX(int(offset - start)),
+                   qreal(line) * TerminalStyles::lineHeight);
+}
+
+qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
+    const QStringView content = text();
+    if (content.isEmpty() || m_index->textLength() != content.size()) {
+        return 0;
+    }
+    const QPointF point = QPointF(viewportPosition) - textOrigin();
+    const qsizetype line = std::clamp<qsizetype>(
+        qsizetype(std::floor(point.y() / TerminalStyles::lineHeight)), 0, m_index->lineCount() - 1);
+    const QTextLayout& layout = m_index->layout(content, line);
+    const int column = layout.lineAt(0).xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    const qsizetype start = m_index->lineStart(line);
+    return start + std::clamp<qsizetype>(column, 0, m_index->lineEnd(line) - start);
+}
+
+QString TerminalView::linkAt(QPoint viewportPosition) const {
+    const QStringView content = text();
+    if (!textClip().contains(viewportPosition) || m_index->textLength() != content.size()) {
+        return {};
+    }
+    const QPointF point = QPointF(viewportPosition) - textOrigin();
+    const qsizetype line = qsizetype(std::floor(point.y() / TerminalStyles::lineHeight));
+    if (point.y() < 0 || line >= m_index->lineCount()) {
+        return {};
+    }
+    const RunSpans spans = m_index->runs(content, line);
+    const QTextLine textLine = m_index->layout(content, line).lineAt(0);
+    const QStringView lineText = m_index->lineText(content, line);
+    for (const RunSpan& span : spans) {
+        if (span.urlLength == 0) {
+            continue;
+        }
+        const qreal left = textLine.cursorToX(span.start);
+        const qreal right = textLine.cursorToX(span.start + span.length);
+        if (point.x() >= left && point.x() < right) {
+            return lineText.mid(span.urlStart, span.urlLength).toString();
+        }
+    }
+    return {};
+}
+
+void TerminalView::setCursorBarVisible(bool visible) {
+    if (m_cursorBarVisible == visible) {
+        return;
+    }
+    m_cursorBarVisible = visible;
+    updateCaret();
+}
+
+void TerminalView::setCursorOpacity(qreal opacity) {
+    if (qFuzzyCompare(m_cursorOpacity, opacity)) {
+        return;
+    }
+    m_cursorOpacity = opacity;
+    // A blink step repaints the bar's own rectangle only.
+    if (const auto caret = m_paintedCaret ? m_paintedCaret : visibleCaret()) {
+        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+    }
+}
+
+void TerminalView::setBottomInsetFraction(double fraction) {
+    if (m_bottomInsetFraction == fraction) {
+        return;
+    }
+    m_bottomInsetFraction = fraction;
+    updateScrollRanges();
+}
+
+void TerminalView::onModelChanged() {
+    if (!m_provider) {
+        return;
+    }
+    const QStringView content = text();
+    TerminalLineIndex::Damage damage;
+    const quint64 revision = m_provider->textRevision();
+    if (revision != m_revision) {
+        const auto edits = m_provider->editsSince(m_revision);
+        damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
+        m_revision = revision;
+    } else if (content.size() != m_index->textLength()) {
+        damage = m_index->rebuild(content);
+    }
+    updateScrollRanges();
+
+    if (damage.full) {
+        viewport()->update();
+    } else if (damage.removedLines > 0 || damage.insertedLines > 0) {
+        // Rows below an added or removed line all move; otherwise only the
+        // edited rows change.
+        const qsizetype last = damage.removedLines == damage.insertedLines
+                                   ? damage.firstLine + damage.insertedLines - 1
+                                   : std::numeric_limits<qsizetype>::max() / 2;
+        viewport()->update(rowsRect(damage.firstLine, last));
+    }
+    updateCaret();
+}
+
+std::optional<QPointF> TerminalView::visibleCaret() const {
+    if (!m_cursorBarVisible) {
+        return std::nullopt;
+    }
+    return caretPoint(cursorOffset());
+}
+
+void TerminalView::updateCaret() {
+    const auto caret = visibleCaret();
+    if (caret == m_paintedCaret) {
+        return;
+    }
+    if (m_paintedCaret) {
+        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret)));
+    }
+    if (caret) {
+        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+    }
+}
+
+void TerminalView::updateScrollRanges() {
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const qreal contentHeight = inset + qreal(m_index->lineCount()) * TerminalStyles::lineHeight +
+                                height * m_bottomInsetFraction;
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setPageStep(std::max(1, height));
+    vertical->setRange(0, std::max(0, int(std::ceil(contentHeight - height))));
+
+    // The text's box is at least the area's full width while the horizontal
+    // view is narrower by the insets, so the text can always move a little.
+    const int horizontalView = horizontalViewportWidth();
+    const qreal contentWidth = std::max<qreal>(width, m_index->maxLineWidth());
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setPageStep(std::max(1, horizontalView));
+    horizontal->setRange(0, std::max(0, int(std::ceil(contentWidth - horizontalView))));
+}
+
+void TerminalView::setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection) {
+    if (selection == m_selection) {
+        return;
+    }
+    const auto previous = m_selection;
+    m_selection = selection;
+    for (const auto& range : {previous, selection}) {
+        if (range) {
+            const auto [start, end] = ordered(*range);
+            viewport()->update(rowsRect(m_index->lineAt(start), m_index->lineAt(end)));
+        }
+    }
+    emit selectionChanged();
+}
+
+void TerminalView::paintEvent(QPaintEvent* event) {
+    m_laidOut = true;
+    QPainter painter(viewport());
+    const QStringView content = text();
+    if (m_index->textLength() != content.size()) {
+        m_index->rebuild(content);
+    }
+    TerminalPainter::Frame frame;
+    frame.textClip = textClip();
+    frame.textOrigin = textOrigin();
+    if (m_selection) {
+        frame.selection = ordered(*m_selection);
+    }
+    frame.caret = visibleCaret();
+    frame.cursorOpacity = m_cursorOpacity;
+    const QRegion& region = event->region();
+    if (region.rectCount() <= kMaxPaintedPieces) {
+        for (const QRect& piece : region) {
+            frame.exposed = piece;
+            TerminalPainter::paint(painter, *m_index, content, frame);
+        }
+    } else {
+        frame.exposed = region.boundingRect();
+        TerminalPainter::paint(painter, *m_index, content, frame);
+    }
+    m_paintedCaret = frame.caret;
+
+    // Only the rows in sight (and the cursor's) keep their layouts.
+    const auto [first, last] =
+        TerminalPainter::rowsIn(QRectF(viewport()->rect()), frame.textOrigin, m_index->lineCount());
+    m_index->trimLayouts(first - kLayoutMargin, last + kLayoutMargin,
+                         m_index->lineAt(cursorOffset()));
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRanges();
+}
+
+void TerminalView::scrollContentsBy(int dx, int dy) {
+    if (dy != 0) {
+        viewport()->scroll(0, dy);
+    }
+    if (dx != 0) {
+        // Only the horizontal view moves sideways; the insets stay put.
+        viewport()->scroll(dx, 0, textClip());
+    }
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_pressed = true;
+    m_dragging = false;
+    m_wordSelected = false;
+    m_pressPosition = event->position().toPoint();
+    m_pressOffset = offsetAt(m_pressPosition);
+    m_pressLink = linkAt(m_pressPosition);
+    clearSelection();
+    event->accept();
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        viewport()->setCursor(linkAt(position).isEmpty() ? Qt::IBeamCursor
+                                                         : Qt::PointingHandCursor);
+        return;
+    }
+    if (m_wordSelected) {
+        return;
+    }
+    if (!m_dragging &&
+        (position - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragging = true;
+    }
+    if (m_dragging) {
+        setSelection(std::pair{m_pressOffset, offsetAt(position)});
+    }
+    event->accept();
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        emit secondaryReleased(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        return;
+    }
+    m_pressed = false;
+    event->accept();
+    if (m_wordSelected || m_dragging) {
+        m_dragging = false;
+        return;
+    }
+    if (!m_pressLink.isEmpty() && linkAt(event->position().toPoint()) == m_pressLink) {
+        // The link takes the tap; the selection stays as it is.
+        emit linkActivated(m_pressLink);
+    } else {
+        setSelection(std::pair{m_pressOffset, m_pressOffset});
+    }
+    emit primaryTapped();
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QStringView content = text();
+    const qsizetype offset = offsetAt(event->position().toPoint());
+    qsizetype start = offset;
+    qsizetype end = offset;
+    while (start > 0 && isWordCharacter(content[start - 1])) {
+        --start;
+    }
+    while (end < content.size() && isWordCharacter(content[end])) {
+        ++end;
+    }
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPosition = event->position().toPoint();
+    m_pressOffset = offset;
+    m_pressLink.clear();
+    if (start < end) {
+        m_wordSelected = true;
+        setSelection(std::pair{start, end});
+    }
+    event->accept();
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    const bool sideways = std::abs(angle.x()) > std::abs(angle.y());
+    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    int delta = 0;
+    if (!pixels.isNull()) {
+        delta = sideways ? pixels.x() : pixels.y();
+    } else {
+        delta = (sideways ? angle.x() : angle.y()) * 3 * kScrollStep / 120;
+    }
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
+    event->accept();
+}
