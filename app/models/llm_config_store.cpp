@@ -33,7 +33,8 @@ QCoro::Task<std::optional<LlmConfig>> LlmConfig::loadFromPrefs(PreferencesStore&
         // The caller sees it through credentials.isAvailable().
     }
     if (secret)
-        config.emplace(config->baseUrl(), *secret, config->model());
+        // Assigned, not emplaced: emplace would destroy the fields it reads from.
+        config = LlmConfig(config->baseUrl(), *secret, config->model());
     co_return config;
 }
 
