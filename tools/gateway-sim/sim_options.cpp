@@ -68,6 +68,6 @@ std::string SimOptions::usage() {
            "  --seed N            seed for --fail, for repeatable failure runs\n"
            "  --accounts FILE     more accounts, one \"username:password\" per line\n"
            "  --demo-user NAME    demo account user (default demo)\n"
-           "  --demo-password PW  demo account password (default demo1234;\n"
+           "  --demo-password PW  demo account password (default demo123;\n"
            "                      or set SABLO_SIM_DEMO_PASSWORD)\n";
 }

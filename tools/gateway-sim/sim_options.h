@@ -14,7 +14,7 @@ struct SimOptions {
     std::optional<std::uint64_t> seed;
     std::string accountsFile;
     std::string demoUser = "demo";
-    std::string demoPassword = "demo1234";
+    std::string demoPassword = "demo123";
     bool help = false;
 
     // Reads the arguments after the program name. The demo password may also come
