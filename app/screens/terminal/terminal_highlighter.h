@@ -43,6 +43,7 @@ struct RunSpan {
     qint32 urlStart = 0;
     qint32 urlLength = 0; // 0: no tap action
     TerminalRunStyle style = TerminalRunStyle::Base;
+    friend bool operator==(const RunSpan&, const RunSpan&) = default;
 };
 using RunSpans = std::vector<RunSpan>;
 
