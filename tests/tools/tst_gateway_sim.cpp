@@ -302,6 +302,9 @@ void TstGatewaySim::hostCommands_data() {
     QTest::newRow("no city pair") << QStringLiteral("AV") << QStringLiteral("CHECK CITY PAIR");
     QTest::newRow("no such day") << QStringLiteral("AV PEKSHA/31FEB")
                                  << QStringLiteral("CHECK DATE");
+    QTest::newRow("overlong entry")
+        << QStringLiteral("AV") + QString(100000, QLatin1Char(' ')) + QStringLiteral("PEKSHA")
+        << QStringLiteral("ENTRY TOO LONG");
     QTest::newRow("no such month")
         << QStringLiteral("AV PEKSHA/12XYZ") << QStringLiteral("CHECK DATE");
 }
@@ -397,6 +400,9 @@ void TstGatewaySim::chat_data() {
                                     << QStringLiteral("explain") << none << none;
     QTest::newRow("meaning of a class code")
         << QStringLiteral("Y0 是什么") << QString() << QStringLiteral("explain") << none << none;
+    QTest::newRow("very long request")
+        << QStringLiteral("1") + QString(300000, QLatin1Char(' ')) + QStringLiteral("x")
+        << QString() << QStringLiteral("explain") << none << none;
     QTest::newRow("greeting") << QStringLiteral("你好") << QString() << QStringLiteral("explain")
                               << none << none;
 }

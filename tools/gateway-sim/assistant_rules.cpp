@@ -36,6 +36,19 @@ const char* const kClassCodeMeaning =
     "舱位代码由两个字符组成：第一个字母是舱位，第二个字符是可售座位数，1-9 为座位数，"
     "A 表示 10 个以上，0 表示没有座位。";
 
+// Requests are read only this far: a request is a sentence, and the standard regex
+// engine recurses per character, so an unbounded text could exhaust the stack.
+constexpr std::size_t kReadLimit = 2000;
+
+std::string clip(const std::string& text) {
+    if (text.size() <= kReadLimit)
+        return text;
+    std::size_t end = kReadLimit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end; // not inside a UTF-8 sequence
+    return text.substr(0, end);
+}
+
 bool contains(const std::string& text, const char* needle) {
     return text.find(needle) != std::string::npos;
 }
@@ -122,7 +135,7 @@ AssistantRules::AssistantRules(travel_date::Date businessDate) : m_today(busines
 nlohmann::ordered_json AssistantRules::reply(const nlohmann::json& request) const {
     if (!request.is_object())
         throw ChatRequestError("request body must be a JSON object");
-    const std::string message = requireString(request, "message", "");
+    const std::string message = clip(requireString(request, "message", ""));
     const std::string sessionId = requireString(request, "session_id", "");
     const auto llm = request.find("llm");
     if (llm == request.end() || !llm->is_object())
@@ -294,7 +307,7 @@ AssistantRules::Trip AssistantRules::earlierQuestionTurns(const std::string& scr
     std::vector<Turn> turns;
     for (const std::string& line : lines) {
         if (startsWith(line, "> [AI] "))
-            turns.push_back({line.substr(7), false});
+            turns.push_back({clip(line.substr(7)), false});
         else if (startsWith(line, "[AI 需要信息] ") && !turns.empty())
             turns.back().answeredWithQuestion = true;
     }

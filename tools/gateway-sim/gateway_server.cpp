@@ -98,7 +98,7 @@ GatewayServer::GatewayServer(const SimOptions& options, HostSimulator& host,
                 return httplib::Server::HandlerResponse::Unhandled;
             const int status = response.status;
             sendJson(response, status, {{"success", false}, {"message", "NOT FOUND"}});
-            log(request, status, 0, "no such route");
+            log(request, status, 0, status == 404 ? "no such route" : "refused");
             return httplib::Server::HandlerResponse::Handled;
         }));
 }

@@ -10,6 +10,9 @@
 namespace {
 
 const char* const kIllegalEntry = "ILLEGAL ENTRY\r\n";
+// Host entries are one short line; longer input is refused before any parsing
+// (the standard regex engine recurses per character).
+constexpr std::size_t kMaxEntry = 256;
 
 std::string upper(std::string text) {
     for (char& c : text)
@@ -79,6 +82,8 @@ std::string HostSimulator::run(Session& session, const std::string& cmd) {
     const std::string entry = upper(trim(cmd));
     if (entry.empty())
         return {};
+    if (entry.size() > kMaxEntry)
+        return "ENTRY TOO LONG\r\n";
     const std::size_t tokenEnd = entry.find_first_of(" \t\r\n/:");
     const std::string token = entry.substr(0, tokenEnd);
     const std::string args = tokenEnd == std::string::npos ? "" : entry.substr(tokenEnd);
