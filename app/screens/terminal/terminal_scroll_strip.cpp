@@ -29,7 +29,7 @@ QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: n
 TerminalScrollStrip::TerminalScrollStrip(QScrollBar* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller) {
     setObjectName(QStringLiteral("terminalHorizontalScrollStrip"));
-    setFixedHeight(height);
+    setFixedHeight(stripHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideInset, 0, sideInset, bottomInset);
     layout->setSpacing(0);
@@ -37,7 +37,7 @@ TerminalScrollStrip::TerminalScrollStrip(QScrollBar* controller, QWidget* parent
 
     m_bar = new QScrollBar(Qt::Horizontal, this);
     m_bar->setObjectName(QStringLiteral("terminalHorizontalScrollBar"));
-    m_bar->setFixedHeight(thickness);
+    m_bar->setFixedHeight(barThickness);
     m_bar->setStyleSheet(QString::fromLatin1(kBarStyle));
     m_bar->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_bar);

@@ -18,10 +18,10 @@ public:
 
     QScrollBar* scrollBar() const { return m_bar; }
 
-    static constexpr int height = 14;
+    static constexpr int stripHeight = 14;
     static constexpr int sideInset = 12;
     static constexpr int bottomInset = 4;
-    static constexpr int thickness = 6;
+    static constexpr int barThickness = 6;
 
 private:
     void followRange();

@@ -1,0 +1,458 @@
+#include <QApplication>
+#include <QCoroTask>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_line_index.h"
+#include "screens/terminal/terminal_scroll_strip.h"
+#include "screens/terminal/terminal_view.h"
+#include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
+
+using namespace Qt::Literals::StringLiterals;
+using Selection = std::optional<std::pair<qsizetype, qsizetype>>;
+
+namespace {
+
+constexpr qreal kLine = TerminalStyles::lineHeight;
+
+std::unique_ptr<TerminalProvider> makeModel(const QString& text, qsizetype cursor) {
+    TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
+                                              std::make_shared<InMemoryPreferencesStore>(),
+                                              std::make_shared<InMemoryCredentialStore>()};
+    auto model = std::make_unique<TerminalProvider>(std::move(environment));
+    QCoro::waitFor(model->preferencesLoaded());
+    model->setCursorOffset(0);
+    while (!model->terminalContent().isEmpty()) {
+        model->deleteAtCursor();
+    }
+    model->insertAtCursor(text);
+    model->setCursorOffset(cursor);
+    return model;
+}
+
+// A shown view on a model, sized like a small window.
+struct Fixture {
+    std::unique_ptr<TerminalProvider> model;
+    std::unique_ptr<TerminalView> view;
+
+    Fixture(const QString& text, qsizetype cursor, QSize size = {640, 400}) {
+        model = makeModel(text, cursor);
+        view = std::make_unique<TerminalView>(model.get());
+        view->resize(size);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) {
+            qFatal("terminal view not exposed");
+        }
+        QTRY_VERIFY(view->isLaidOut());
+    }
+
+    QWidget* viewport() const { return view->viewport(); }
+
+    // Viewport point inside the character cell that starts at `offset`.
+    QPoint pointAt(qsizetype offset) const {
+        const QPointF caret = view->caretPoint(offset);
+        return QPointF(TerminalView::inset + caret.x() + 2,
+                       TerminalView::inset + caret.y() + kLine / 2)
+            .toPoint();
+    }
+
+    void mouse(QEvent::Type type, QPoint position, Qt::MouseButton button,
+               Qt::MouseButtons buttons) const {
+        QMouseEvent event(type, QPointF(position), viewport()->mapToGlobal(QPointF(position)),
+                          button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
+    void drag(QPoint from, QPoint to) const {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) const {
+        mouse(QEvent::MouseButtonPress, at, button, button);
+        mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+
+    QImage image() const { return viewport()->grab().toImage(); }
+};
+
+// Records the regions the viewport repaints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+bool anyPixel(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.rect().contains(x, y) && test(image.pixelColor(x, y))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QRect rowBand(int row, int width) {
+    return QRect(TerminalView::inset, TerminalView::inset + int(row * kLine), width, int(kLine));
+}
+
+} // namespace
+
+class TestTerminalView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (!QFontInfo(TerminalStyles::baseFont()).family().contains(u"JetBrains"_s)) {
+            QFontDatabase::addApplicationFont(
+                u"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf"_s);
+        }
+        QVERIFY(QFontInfo(TerminalStyles::baseFont()).family().contains(u"JetBrains"_s));
+    }
+
+    void caretGeometry_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("offset");
+        QTest::addColumn<qsizetype>("expectedLine");
+        QTest::addColumn<QString>("textBefore"); // the line's text left of the caret
+
+        QTest::newRow("empty text") << QString() << qsizetype(0) << qsizetype(0) << QString();
+        QTest::newRow("empty text, offset beyond")
+            << QString() << qsizetype(9) << qsizetype(0) << QString();
+        QTest::newRow("behind a trailing line feed")
+            << u"> AV\n"_s << qsizetype(5) << qsizetype(1) << QString();
+        QTest::newRow("before the trailing line feed")
+            << u"> AV\n"_s << qsizetype(4) << qsizetype(0) << u"> AV"_s;
+        QTest::newRow("beyond the end")
+            << u"ab\n> xyz"_s << qsizetype(99) << qsizetype(1) << u"> xyz"_s;
+        QTest::newRow("before the start")
+            << u"ab\n> xyz"_s << qsizetype(-7) << qsizetype(0) << QString();
+        QTest::newRow("third line middle")
+            << u"a\nb\nDS# FA Y0"_s << qsizetype(9) << qsizetype(2) << u"DS# F"_s;
+        QTest::newRow("after Chinese text")
+            << u"> 查询航班"_s << qsizetype(4) << qsizetype(0) << u"> 查询"_s;
+    }
+
+    void caretGeometry() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, offset);
+        QFETCH(qsizetype, expectedLine);
+        QFETCH(QString, textBefore);
+        Fixture f(text, 0);
+        const QPointF caret = f.view->caretPoint(offset);
+        QCOMPARE(caret.y(), expectedLine * kLine);
+        const qreal expectedX =
+            QFontMetricsF(TerminalStyles::baseFont()).horizontalAdvance(textBefore);
+        QVERIFY2(std::abs(caret.x() - expectedX) < 1.0,
+                 qPrintable(u"x %1, expected %2"_s.arg(caret.x()).arg(expectedX)));
+        // Any other text is laid out the same way.
+        QCOMPARE(TerminalView::caretPointIn(text, offset), caret);
+    }
+
+    void emptyScreenShowsOnlyTheCursorBar() {
+        Fixture f(QString(), 0);
+        const QImage image = f.image();
+        QCOMPARE(image.pixelColor(13, 20).rgba(), TerminalStyles::cursorBar);
+        QCOMPARE(image.pixelColor(15, 20).rgba(), TerminalStyles::background);
+        QCOMPARE(image.pixelColor(13, 10).rgba(), TerminalStyles::background);
+        QCOMPARE(image.pixelColor(300, 200).rgba(), TerminalStyles::background);
+
+        f.view->setCursorOpacity(0);
+        QCOMPARE(f.image().pixelColor(13, 20).rgba(), TerminalStyles::background);
+        f.view->setCursorOpacity(1);
+        f.view->setCursorBarVisible(false);
+        QCOMPARE(f.image().pixelColor(13, 20).rgba(), TerminalStyles::background);
+        f.view->setCursorBarVisible(true);
+        QCOMPARE(f.image().pixelColor(13, 20).rgba(), TerminalStyles::cursorBar);
+    }
+
+    void linesAreColouredByTheirRules() {
+        Fixture f(u"> AVPEKSHA\nERROR: failed\nDS# FA\nplain"_s, 0);
+        f.view->setCursorBarVisible(false);
+        const QImage image = f.image();
+        const int width = 200;
+        auto cyan = [](QColor c) { return c.red() < 40 && c.green() > 120 && c.blue() > 140; };
+        auto red = [](QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 90; };
+        auto yellow = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() < 100; };
+        auto green = [](QColor c) { return c.red() < 40 && c.green() > 150 && c.blue() < 60; };
+        auto codeBackground = [](QColor c) {
+            return std::abs(c.red() - 94) <= 3 && std::abs(c.green() - 41) <= 3 &&
+                   std::abs(c.blue() - 37) <= 3;
+        };
+        QVERIFY(anyPixel(image, rowBand(0, width), cyan));
+        QVERIFY(!anyPixel(image, rowBand(0, width), green));
+        QVERIFY(anyPixel(image, rowBand(1, width), red));
+        QVERIFY(anyPixel(image, rowBand(2, width), yellow));
+        QVERIFY(anyPixel(image, rowBand(2, width), codeBackground));
+        QVERIFY(anyPixel(image, rowBand(2, width), green));
+        QVERIFY(anyPixel(image, rowBand(3, width), green));
+        QVERIFY(!anyPixel(image, rowBand(3, width), yellow));
+    }
+
+    void longLinesAreNotWrapped() {
+        const QString longLine = QString(300, u'X');
+        Fixture f(longLine + u"\nshort"_s, 0);
+        QCOMPARE(f.view->lineIndex().lineCount(), 2);
+        QCOMPARE(f.view->caretPoint(longLine.size()).y(), 0.0);
+        // The horizontal view ends exactly at the widest line's end.
+        QScrollBar* bar = f.view->horizontalScrollBar();
+        QCOMPARE(bar->maximum(), int(std::ceil(f.view->lineIndex().maxLineWidth() -
+                                               f.view->horizontalViewportWidth())));
+    }
+
+    // The text can always be moved a little sideways, also when it fits.
+    void horizontalScrollAlwaysHasRoom() {
+        Fixture f(u"> AV"_s, 0);
+        QScrollBar* bar = f.view->horizontalScrollBar();
+        QCOMPARE(bar->maximum(), 2 * TerminalView::inset);
+        QWheelEvent wheel(QPointF(50, 50), f.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(-240, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.viewport(), &wheel);
+        QCOMPARE(bar->value(), bar->maximum()); // hard stop at the end
+        QWheelEvent back(QPointF(50, 50), f.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                         QPoint(0, 480), Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.viewport(), &back);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void verticalRangeLeavesTheBottomBand_data() {
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("desktop") << 0.2;
+        QTest::newRow("on-screen keyboard") << 0.05;
+    }
+
+    void verticalRangeLeavesTheBottomBand() {
+        QFETCH(double, fraction);
+        QString text;
+        for (int i = 0; i < 100; ++i) {
+            text += u"line %1\n"_s.arg(i);
+        }
+        Fixture f(text, 0);
+        f.view->setBottomInsetFraction(fraction);
+        const int height = f.viewport()->height();
+        const qreal content = TerminalView::inset + 101 * kLine + height * fraction;
+        QCOMPARE(f.view->verticalScrollBar()->maximum(), int(std::ceil(content - height)));
+    }
+
+    void scrollStripFollowsTheView() {
+        auto model = makeModel(QString(400, u'W'), 0);
+        QWidget area;
+        auto* column = new QVBoxLayout(&area);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* view = new TerminalView(model.get());
+        auto* strip = new TerminalScrollStrip(view->horizontalScrollBar());
+        column->addWidget(view, 1);
+        column->addWidget(strip);
+        area.resize(500, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+        QCOMPARE(strip->height(), 14);
+        QScrollBar* bar = strip->scrollBar();
+        QCOMPARE(bar->height(), 6);
+        QCOMPARE(bar->geometry().left(), 12);
+        QCOMPARE(bar->geometry().right(), area.width() - 12 - 1);
+        QCOMPARE(strip->height() - bar->geometry().bottom() - 1, 4);
+        QCOMPARE(bar->maximum(), view->horizontalScrollBar()->maximum());
+        QVERIFY(bar->isVisible());
+
+        bar->setValue(100);
+        QCOMPARE(view->horizontalScrollBar()->value(), 100);
+        view->horizontalScrollBar()->setValue(40);
+        QCOMPARE(bar->value(), 40);
+    }
+
+    void dragSelectsOffsetsIntoTheText_data() {
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("to");
+        QTest::newRow("forwards on one line") << qsizetype(2) << qsizetype(6);
+        QTest::newRow("backwards") << qsizetype(6) << qsizetype(2);
+        QTest::newRow("across lines") << qsizetype(3) << qsizetype(16);
+    }
+
+    void dragSelectsOffsetsIntoTheText() {
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, to);
+        Fixture f(u"> AVPEKSHA\n中文 DS# FA\nlast"_s, 0);
+        QSignalSpy changed(f.view.get(), &TerminalView::selectionChanged);
+        QSignalSpy tapped(f.view.get(), &TerminalView::primaryTapped);
+        f.drag(f.pointAt(from), f.pointAt(to));
+        QCOMPARE(f.view->selection(), (Selection{{from, to}}));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(tapped.count(), 0); // a drag is no tap
+
+        f.view->clearSelection();
+        QCOMPARE(f.view->selection(), Selection());
+    }
+
+    void selectionIsDrawn() {
+        Fixture f(u"AAAAAAAAAA\nBBBB"_s, 0);
+        f.view->setCursorBarVisible(false);
+        auto selected = [](QColor c) { return c.green() > 60 && c.red() < 40 && c.blue() < 40; };
+        const QRect cell(TerminalView::inset + 20, TerminalView::inset + 1, 1, 1);
+        QVERIFY(!anyPixel(f.image(), QRect(200, 12, 10, 17), selected));
+        f.drag(f.pointAt(0), f.pointAt(10));
+        // Between glyphs the selection colour over the background shows.
+        const QColor expected = QColor::fromRgba(0xFF127812); // 0x6600FF00 over 0xFF1E1E1E
+        const QColor got = f.image().pixelColor(cell.topLeft());
+        QVERIFY2(std::abs(got.green() - expected.green()) < 8,
+                 qPrintable(got.name(QColor::HexArgb)));
+    }
+
+    void clickReportsACollapsedSelection_data() {
+        QTest::addColumn<QPoint>("offsetFromEnd"); // pixels right of the line's end
+        QTest::addColumn<qsizetype>("line");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("on a character") << QPoint(-20, 0) << qsizetype(0) << qsizetype(2);
+        QTest::newRow("behind the end of a line") << QPoint(200, 0) << qsizetype(0) << qsizetype(4);
+        QTest::newRow("below the last line") << QPoint(50, 200) << qsizetype(1) << qsizetype(13);
+    }
+
+    void clickReportsACollapsedSelection() {
+        QFETCH(QPoint, offsetFromEnd);
+        QFETCH(qsizetype, line);
+        QFETCH(qsizetype, expected);
+        Fixture f(u"> AV\n> second"_s, 0);
+        QSignalSpy tapped(f.view.get(), &TerminalView::primaryTapped);
+        const qsizetype lineEnd = f.view->lineIndex().lineEnd(line);
+        const QPoint at = f.pointAt(lineEnd) + offsetFromEnd;
+        // The first case aims 20 px left of the end: two characters back.
+        f.click(at);
+        QCOMPARE(f.view->selection(), (Selection{{expected, expected}}));
+        QCOMPARE(tapped.count(), 1);
+    }
+
+    void doubleClickSelectsAWord() {
+        Fixture f(u"> AVPEKSHA now"_s, 0);
+        const QPoint at = f.pointAt(4);
+        f.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        f.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        f.mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        f.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(f.view->selection(), (Selection{{2, 10}}));
+    }
+
+    void linkTapOpensTheAddress_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("tapAt");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("bare address")
+            << u"see https://a.com/x) now"_s << qsizetype(8) << u"https://a.com/x"_s;
+        QTest::newRow("markdown label")
+            << u"[官网](https://b.cn/p)"_s << qsizetype(1) << u"https://b.cn/p"_s;
+        QTest::newRow("markdown address is no link")
+            << u"[官网](https://b.cn/p)"_s << qsizetype(8) << QString();
+        QTest::newRow("plain text") << u"> AV"_s << qsizetype(2) << QString();
+    }
+
+    void linkTapOpensTheAddress() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, tapAt);
+        QFETCH(QString, url);
+        Fixture f(text, 0);
+        QSignalSpy activated(f.view.get(), &TerminalView::linkActivated);
+        QSignalSpy tapped(f.view.get(), &TerminalView::primaryTapped);
+        QCOMPARE(f.view->linkAt(f.pointAt(tapAt)), url);
+
+        QTest::mouseMove(f.viewport(), f.pointAt(tapAt));
+        QTRY_COMPARE(f.viewport()->cursor().shape(),
+                     url.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+
+        f.click(f.pointAt(tapAt));
+        QCOMPARE(activated.count(), url.isEmpty() ? 0 : 1);
+        if (!url.isEmpty()) {
+            QCOMPARE(activated.first().first().toString(), url);
+            QCOMPARE(f.view->selection(), Selection());
+        }
+        QCOMPARE(tapped.count(), 1);
+    }
+
+    void rightButtonReleaseReportsTheGlobalPosition() {
+        Fixture f(u"> AV"_s, 0);
+        QSignalSpy released(f.view.get(), &TerminalView::secondaryReleased);
+        f.drag(f.pointAt(0), f.pointAt(3));
+        const QPoint at(40, 30);
+        f.click(at, Qt::RightButton);
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(released.first().first().toPoint(), f.viewport()->mapToGlobal(at));
+        QCOMPARE(f.view->selection(), (Selection{{0, 3}})); // kept for the menu's copy
+    }
+
+    // A typed character repaints its row and the cursor, nothing else.
+    void typingRepaintsOnlyTheDamagedRow() {
+        QString text;
+        for (int i = 0; i < 15; ++i) {
+            text += u"%1 CA1501 PEK SHA\n"_s.arg(i);
+        }
+        text += u"> AV"_s;
+        Fixture f(text, text.size());
+        PaintRecorder recorder(f.viewport());
+        f.model->insertAtCursor(u"P"_s);
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        const QRect row = f.view->viewport()->rect().intersected(
+            QRectF(0, TerminalView::inset + 15 * kLine, f.viewport()->width(), kLine)
+                .toAlignedRect()
+                .adjusted(0, -1, 0, 1));
+        QVERIFY2(row.contains(recorder.painted.boundingRect()),
+                 qPrintable(u"painted %1,%2 %3x%4"_s.arg(recorder.painted.boundingRect().x())
+                                .arg(recorder.painted.boundingRect().y())
+                                .arg(recorder.painted.boundingRect().width())
+                                .arg(recorder.painted.boundingRect().height())));
+
+        // A blink step repaints the bar's rectangle only.
+        recorder.painted = QRegion();
+        f.view->setCursorOpacity(0.5);
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QVERIFY(recorder.painted.boundingRect().width() <= 6);
+        QVERIFY(recorder.painted.boundingRect().height() <= 22);
+    }
+
+    // The view reads the model's text in place and never shares it, so the
+    // model's next edit does not copy the whole screen.
+    void keepsNoCopyOfTheText() {
+        Fixture f(u"> AV\nline\n> "_s, 5);
+        f.model->insertAtCursor(u"x"_s);
+        QTRY_VERIFY(f.view->isLaidOut());
+        f.view->viewport()->repaint();
+        (void)f.view->caretPoint(3);
+        QVERIFY(f.model->terminalContent().isDetached());
+    }
+
+    void followsEveryKindOfEdit() {
+        Fixture f(u"> AV"_s, 4);
+        f.model->insertAtCursor(u"\nout 1\nout 2\n> "_s);
+        QCOMPARE(f.view->lineIndex().lineCount(), 4);
+        QCOMPARE(f.view->caretPoint(f.model->cursorOffset()).y(), 3 * kLine);
+        f.model->backspace();
+        f.model->clearTerminal();
+        QCOMPARE(f.view->lineIndex().lineCount(), 1);
+        QCOMPARE(f.view->lineIndex().textLength(), f.model->terminalContent().size());
+        QCOMPARE(f.view->caretPoint(f.model->cursorOffset()).y(), 0.0);
+    }
+};
+
+QTEST_MAIN(TestTerminalView)
+#include "tst_terminal_view.moc"
