@@ -76,8 +76,10 @@ QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
     }
 
     QPointer<TerminalProvider> self(this);
-    const CommandResponse response =
-        co_await m_apiClient->sendCommand(CommandRequest{*m_sessionId, command});
+    // A named request: GCC 12 destroys an aggregate temporary inside a
+    // co_await expression twice.
+    CommandRequest request{*m_sessionId, command};
+    const CommandResponse response = co_await m_apiClient->sendCommand(request);
     if (!self)
         co_return;
 
