@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QTest>
+#include <httplib.h>
 #include <memory>
 
 #include "main/orvex_app.h"
@@ -19,6 +20,14 @@
 #include "services/in_memory_preferences_store.h"
 #include "support/test_gateway_server.h"
 
+// Returns once the server's accept loop answers: a server stopped before its loop has begun
+// would otherwise keep listening and hang its destructor.
+inline void waitUntilServing(testsupport::TestGatewayServer& server) {
+    httplib::Client client("127.0.0.1", server.port());
+    client.Get("/ready");
+    server.clearRequests();
+}
+
 struct AppHarness {
     testsupport::TestGatewayServer gateway;
     std::shared_ptr<InMemoryPreferencesStore> prefs = std::make_shared<InMemoryPreferencesStore>();
@@ -27,6 +36,7 @@ struct AppHarness {
     std::unique_ptr<OrvexApp> app;
 
     AppHarness() {
+        waitUntilServing(gateway);
         gateway.reply("POST", "/api/v1/connect",
                       {200, "application/json", R"({"success":true,"session_id":"s-1"})"});
         gateway.reply("POST", "/api/v1/command",

@@ -27,6 +27,32 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     previousHandler(type, context, message);
 }
 
+// A one-answer HTTP server that keeps the request bytes as they came over the wire, for
+// what a parsing server would smooth over (trailing blanks) or what it cannot script
+// (a redirect).
+class RawServer : public QTcpServer {
+public:
+    explicit RawServer(QByteArray answer) : m_answer(std::move(answer)) {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                received += socket->readAll();
+                if (received.contains("\r\n\r\n")) {
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                }
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    QByteArray received;
+
+private:
+    QByteArray m_answer;
+};
+
 } // namespace
 
 class TestSettingsScreen : public QObject {
@@ -72,6 +98,7 @@ private:
 private slots:
     void initTestCase() {
         AppHarness::applyTheme();
+        waitUntilServing(llm);
         capturedLog = &log;
         previousHandler = qInstallMessageHandler(captureMessage);
     }
@@ -230,8 +257,6 @@ private slots:
         QTest::newRow("trimmed") << "  sk-secret-3  "
                                  << "/v1  " << QByteArray("Bearer sk-secret-3")
                                  << QByteArray("/v1/models");
-        QTest::newRow("empty key") << ""
-                                   << "/v1" << QByteArray("Bearer ") << QByteArray("/v1/models");
         QTest::newRow("trailing slash")
             << "k"
             << "/v1/" << QByteArray("Bearer k") << QByteArray("/v1//models");
@@ -257,22 +282,22 @@ private slots:
             QVERIFY(!other.hasHeader("Authorization"));
     }
 
+    void probeSendsBearerAlsoWithoutKey() {
+        RawServer service("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        type("baseUrl", service.url() + QStringLiteral("/v1"));
+        runProbe();
+        QVERIFY2(service.received.startsWith("GET /v1/models HTTP/1.1\r\n"),
+                 service.received.constData());
+        QVERIFY2(service.received.contains("\r\nAuthorization: Bearer \r\n"),
+                 service.received.constData());
+        QCOMPARE(resultText(), QStringLiteral("连接成功！"));
+    }
+
     void probeFollowsNoRedirect() {
         // A service that sends the probe on to another address; the key must not follow.
-        QTcpServer redirector;
-        QVERIFY(redirector.listen(QHostAddress::LocalHost));
-        const QByteArray answer = "HTTP/1.1 302 Found\r\nLocation: " + llm.rootUrl().toUtf8() +
-                                  "/v1/models\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        connect(&redirector, &QTcpServer::newConnection, &redirector, [&redirector, answer] {
-            QTcpSocket* socket = redirector.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
-                if (socket->readAll().contains("\r\n\r\n")) {
-                    socket->write(answer);
-                    socket->disconnectFromHost();
-                }
-            });
-        });
-        type("baseUrl", QStringLiteral("http://127.0.0.1:%1/v1").arg(redirector.serverPort()));
+        RawServer redirector("HTTP/1.1 302 Found\r\nLocation: " + llm.rootUrl().toUtf8() +
+                             "/v1/models\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        type("baseUrl", redirector.url() + QStringLiteral("/v1"));
         type("apiKey", QStringLiteral("sk-secret"));
         runProbe();
         QCOMPARE(resultText(), QStringLiteral("连接失败 (HTTP 302)"));
