@@ -85,12 +85,12 @@ def type_text(env, text):
     xdotool(env, "type", "--delay", "30", text)
 
 
-def screenshot(env, folder, name):
+def screenshot(env, folder, name, window):
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, name)
-    subprocess.run(["import", "-window", "root", target], env=env, check=True)
+    subprocess.run(["import", "-window", hex(window.id), target], env=env, check=True)
     log(f"screenshot {target}")
 
 
@@ -178,7 +178,7 @@ def main():
         window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
         log("window shown")
         wait_for("the automation hook", lambda: hook.find("账户管理"))
-        screenshot(env, args.screenshots, "main-disconnected.png")
+        screenshot(env, args.screenshots, "main-disconnected.png", window)
 
         # Account manager: with no saved account it opens on the account form.
         click(env, hook, "账户管理")
@@ -194,7 +194,7 @@ def main():
         type_text(env, "demo")
         xdotool(env, "key", "Tab")
         type_text(env, "demo123")
-        screenshot(env, args.screenshots, "account-manager.png")
+        screenshot(env, args.screenshots, "account-manager.png", window)
         click(env, hook, "立即连接")
 
         wait_for("the session report", lambda: "Session: " in hook.terminal(), timeout=20)
@@ -217,12 +217,12 @@ def main():
             raise RuntimeError("a new prompt must follow the answer")
         log(f"AV answer: {len(answer) - 1} lines, all within 80 columns")
         time.sleep(0.6)
-        screenshot(env, args.screenshots, "main-connected-av.png")
+        screenshot(env, args.screenshots, "main-connected-av.png", window)
 
         click(env, hook, "AI 设置")
         wait_for("the settings page", lambda: hook.find("预设服务商"))
         time.sleep(0.3)
-        screenshot(env, args.screenshots, "settings.png")
+        screenshot(env, args.screenshots, "settings.png", window)
         click(env, hook, "取消")
 
         close_window(dpy, window)
