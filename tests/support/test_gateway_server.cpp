@@ -168,6 +168,9 @@ void TestGatewayServer::start() {
         throw std::runtime_error("test server could not bind 127.0.0.1");
     // The socket already listens after bind, so clients may connect at once.
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // stop() is a no-op until the loop runs; a fixture torn down at once would hang.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestGatewayServer::serve(const httplib::Request& request, httplib::Response& response) {
@@ -198,7 +201,9 @@ void TestGatewayServer::serve(const httplib::Request& request, httplib::Response
 
     waitFor(reply.delay);
     response.status = reply.status;
-    if (reply.contentType.isEmpty()) {
+    if (reply.contentType.isEmpty() && reply.body.isEmpty()) {
+        // Nothing to name: the library sends no Content-Type for an empty body.
+    } else if (reply.contentType.isEmpty()) {
         // The library names text/plain for plain bodies; a provided body with an
         // empty type is the nearest it comes to "no media type".
         auto body = std::make_shared<std::string>(reply.body.toStdString());

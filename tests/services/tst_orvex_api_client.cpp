@@ -1,0 +1,411 @@
+#include "services/orvex_api_client.h"
+#include "support/test_gateway_server.h"
+
+#include <QCoroTask>
+#include <QTest>
+#include <optional>
+
+using namespace std::chrono_literals;
+using testsupport::ScriptedReply;
+using testsupport::TestCertificate;
+using testsupport::TestGatewayServer;
+
+namespace {
+
+ConnectRequest sampleConnect() {
+    return ConnectRequest{QStringLiteral("10.0.0.5"), 9000, QStringLiteral("op"),
+                          QStringLiteral("secret"), false};
+}
+
+QVariant optional(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+// A closed port answers at once, so a client there fails fast.
+QString closedBaseUrl() {
+    return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(TestGatewayServer::closedPort());
+}
+
+// Whether disconnect failed with a transport error. The exception is caught
+// inside a coroutine because QCoro::waitFor does not carry one out.
+QCoro::Task<bool> disconnectThrows(OrvexApiClient& client, QString sessionId) {
+    try {
+        co_await client.disconnect(std::move(sessionId));
+    } catch (const GatewayTransportError&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+} // namespace
+
+class TstOrvexApiClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connect_data();
+    void connect();
+    void sendCommand_data();
+    void sendCommand();
+    void connectBodyIsExactBytes();
+    void commandBodyIsExactBytes();
+    void disconnectPostsSessionAndIgnoresStatus();
+    void fetchAd_data();
+    void fetchAd();
+    void fetchAdGivesUpAfterItsTimeout();
+    void connectTimesOut();
+    void closedPortFailsEveryOperation();
+    void httpsWithTrustedCertificateWorks();
+    void httpsWithUntrustedCertificateFails();
+    void concurrentRequestsGetTheirOwnAnswers();
+    void requestOutlivesDroppedClient();
+};
+
+// Shared columns: status, content type, body of the answer.
+static void addReplyColumns() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+}
+
+void TstOrvexApiClient::connect_data() {
+    addReplyColumns();
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QVariant>("sessionId");
+    QTest::addColumn<QVariant>("message");
+    QTest::addColumn<QString>("messagePrefix");
+
+    const QByteArray json = "application/json";
+    const QVariant none;
+    QTest::newRow("success with session only")
+        << 200 << json << QByteArray(R"({"success":true,"session_id":"S1"})") << true
+        << QVariant(QStringLiteral("S1")) << none << QString();
+    QTest::newRow("gateway refusal taken as given")
+        << 200 << json << QStringLiteral(R"({"success":false,"message":"密码错误"})").toUtf8()
+        << false << none << QVariant(QStringLiteral("密码错误")) << QString();
+    QTest::newRow("nulls and extra keys")
+        << 200 << json << QByteArray(R"({"success":true,"session_id":null,"message":null,"x":[1]})")
+        << true << none << none << QString();
+    QTest::newRow("missing success") << 200 << json << QByteArray(R"({"session_id":"S1"})") << false
+                                     << none << none << QStringLiteral("Connection failed: ");
+    QTest::newRow("null success") << 200 << json << QByteArray(R"({"success":null})") << false
+                                  << none << none << QStringLiteral("Connection failed: ");
+    QTest::newRow("number as message")
+        << 200 << json << QByteArray(R"({"success":false,"message":3})") << false << none << none
+        << QStringLiteral("Connection failed: ");
+    QTest::newRow("array body") << 200 << json << QByteArray("[]") << false << none << none
+                                << QStringLiteral("Connection failed: ");
+    QTest::newRow("not JSON") << 200 << json << QByteArray("<html>") << false << none << none
+                              << QStringLiteral("Connection failed: ");
+    QTest::newRow("malformed UTF-8")
+        << 200 << json << QByteArray("{\"success\":true,\"message\":\"\xff\"}") << false << none
+        << none << QStringLiteral("Connection failed: ");
+    QTest::newRow("status 500 with text")
+        << 500 << QByteArray("text/plain") << QByteArray("oops") << false << none
+        << QVariant(QStringLiteral("HTTP 500: oops")) << QString();
+    QTest::newRow("status 404 with JSON body is not parsed")
+        << 404 << json << QByteArray(R"({"success":true})") << false << none
+        << QVariant(QStringLiteral(R"(HTTP 404: {"success":true})")) << QString();
+    QTest::newRow("status 201 is not 200")
+        << 201 << json << QByteArray(R"({"success":true})") << false << none
+        << QVariant(QStringLiteral(R"(HTTP 201: {"success":true})")) << QString();
+    QTest::newRow("redirect is reported, not followed")
+        << 302 << QByteArray("text/plain") << QByteArray("moved") << false << none
+        << QVariant(QStringLiteral("HTTP 302: moved")) << QString();
+    QTest::newRow("error body decoded by its charset")
+        << 503 << QByteArray("text/plain; charset=utf-8") << QStringLiteral("维护中").toUtf8()
+        << false << none << QVariant(QStringLiteral("HTTP 503: 维护中")) << QString();
+    QTest::newRow("empty error body") << 500 << QByteArray() << QByteArray() << false << none
+                                      << QVariant(QStringLiteral("HTTP 500: ")) << QString();
+}
+
+void TstOrvexApiClient::connect() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, success);
+    QFETCH(QVariant, sessionId);
+    QFETCH(QVariant, message);
+    QFETCH(QString, messagePrefix);
+
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/connect", {status, contentType, body, {}});
+    OrvexApiClient client(server.baseUrl());
+
+    const ConnectResponse response = QCoro::waitFor(client.connect(sampleConnect()));
+
+    QCOMPARE(response.success, success);
+    QCOMPARE(optional(response.sessionId), sessionId);
+    if (messagePrefix.isEmpty()) {
+        QCOMPARE(optional(response.message), message);
+    } else {
+        QVERIFY(response.message);
+        QVERIFY2(response.message->startsWith(messagePrefix), qPrintable(*response.message));
+        QVERIFY(response.message->size() > messagePrefix.size());
+    }
+}
+
+void TstOrvexApiClient::sendCommand_data() {
+    addReplyColumns();
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<QVariant>("message");
+    QTest::addColumn<QString>("messagePrefix");
+
+    const QByteArray json = "application/json";
+    const QVariant none;
+    const QByteArray chineseOutput =
+        QStringLiteral(R"({"success":true,"text":"北京 PEK"})").toUtf8();
+    QTest::newRow("output") << 200 << json
+                            << QByteArray(R"({"success":true,"text":"L1\r\nL2","raw_hex":"4c31"})")
+                            << true << QVariant(QStringLiteral("L1\r\nL2")) << none << QString();
+    QTest::newRow("json without charset keeps Chinese")
+        << 200 << json << chineseOutput << true << QVariant(QStringLiteral("北京 PEK")) << none
+        << QString();
+    QTest::newRow("text/plain without charset is ISO-8859-1")
+        << 200 << QByteArray("text/plain") << chineseOutput << true
+        << QVariant(QString::fromLatin1(QStringLiteral("北京 PEK").toUtf8())) << none << QString();
+    QTest::newRow("null raw_hex and text")
+        << 200 << json << QByteArray(R"({"success":true,"raw_hex":null,"text":null})") << true
+        << none << none << QString();
+    QTest::newRow("refusal with message")
+        << 200 << json << QByteArray(R"({"success":false,"message":"NO SESSION"})") << false << none
+        << QVariant(QStringLiteral("NO SESSION")) << QString();
+    QTest::newRow("number as raw_hex")
+        << 200 << json << QByteArray(R"({"success":true,"raw_hex":12})") << false << none << none
+        << QStringLiteral("Command failed: ");
+    QTest::newRow("number as text") << 200 << json << QByteArray(R"({"success":true,"text":1})")
+                                    << false << none << none << QStringLiteral("Command failed: ");
+    QTest::newRow("missing success") << 200 << json << QByteArray(R"({"text":"x"})") << false
+                                     << none << none << QStringLiteral("Command failed: ");
+    QTest::newRow("ascii charset with high byte")
+        << 200 << QByteArray("application/json; charset=us-ascii")
+        << QByteArray("{\"success\":true,\"text\":\"\xe9\"}") << false << none << none
+        << QStringLiteral("Command failed: ");
+    QTest::newRow("status 500") << 500 << QByteArray("text/plain") << QByteArray("oops") << false
+                                << none << QVariant(QStringLiteral("HTTP 500: oops")) << QString();
+}
+
+void TstOrvexApiClient::sendCommand() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, success);
+    QFETCH(QVariant, text);
+    QFETCH(QVariant, message);
+    QFETCH(QString, messagePrefix);
+
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command", {status, contentType, body, {}});
+    OrvexApiClient client(server.baseUrl());
+
+    const CommandResponse response =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("AV PEKSHA")}));
+
+    QCOMPARE(response.success, success);
+    QCOMPARE(optional(response.text), text);
+    if (messagePrefix.isEmpty()) {
+        QCOMPARE(optional(response.message), message);
+    } else {
+        QVERIFY(response.message);
+        QVERIFY2(response.message->startsWith(messagePrefix), qPrintable(*response.message));
+    }
+}
+
+void TstOrvexApiClient::connectBodyIsExactBytes() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/connect", {200, "application/json", R"({"success":true})", {}});
+    OrvexApiClient client(server.baseUrl());
+
+    const ConnectRequest request{QStringLiteral("主机.example"), 9000, QStringLiteral("操作员"),
+                                 QStringLiteral("p\"w\\1"), true};
+    QCoro::waitFor(client.connect(request));
+
+    QCOMPARE(server.requestCount(), 1);
+    const auto received = server.lastRequest();
+    QCOMPARE(received.method, QByteArray("POST"));
+    QCOMPARE(received.path, QByteArray("/api/v1/connect"));
+    const QByteArray expected = QStringLiteral(R"({"host":"主机.example","port":9000,)"
+                                               R"("username":"操作员","password":"p\"w\\1",)"
+                                               R"("ssl":true})")
+                                    .toUtf8();
+    QCOMPARE(received.body, expected);
+    QCOMPARE(received.headerCount("Content-Type"), 1);
+    QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(received.header("Accept"), QByteArray("application/json"));
+}
+
+void TstOrvexApiClient::commandBodyIsExactBytes() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command", {200, "application/json", R"({"success":true})", {}});
+    OrvexApiClient client(server.baseUrl());
+
+    QCoro::waitFor(client.sendCommand({QStringLiteral("S-1"), QStringLiteral("AV\nPEK 北京")}));
+
+    const auto received = server.lastRequest();
+    QCOMPARE(received.path, QByteArray("/api/v1/command"));
+    const QByteArray expected =
+        QStringLiteral(R"({"session_id":"S-1","cmd":"AV\nPEK 北京"})").toUtf8();
+    QCOMPARE(received.body, expected);
+    QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(received.header("Accept"), QByteArray("application/json"));
+}
+
+void TstOrvexApiClient::disconnectPostsSessionAndIgnoresStatus() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/disconnect", {500, "text/plain", "gone", {}});
+    OrvexApiClient client(server.baseUrl());
+
+    QVERIFY(!QCoro::waitFor(disconnectThrows(client, QStringLiteral("S1"))));
+    const auto received = server.lastRequest();
+    QCOMPARE(received.method, QByteArray("POST"));
+    QCOMPARE(received.path, QByteArray("/api/v1/disconnect"));
+    const QByteArray expected = R"({"session_id":"S1"})";
+    QCOMPARE(received.body, expected);
+    QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
+}
+
+void TstOrvexApiClient::fetchAd_data() {
+    addReplyColumns();
+    QTest::addColumn<QString>("text");
+
+    const QByteArray json = "application/json";
+    QTest::newRow("content") << 200 << json << QStringLiteral(R"({"content":"欢迎使用"})").toUtf8()
+                             << QStringLiteral("欢迎使用");
+    QTest::newRow("content missing") << 200 << json << QByteArray("{}") << QString();
+    QTest::newRow("content null") << 200 << json << QByteArray(R"({"content":null})") << QString();
+    QTest::newRow("content a number") << 200 << json << QByteArray(R"({"content":5})") << QString();
+    QTest::newRow("array body") << 200 << json << QByteArray(R"(["x"])") << QString();
+    QTest::newRow("not JSON") << 200 << json << QByteArray("hello") << QString();
+    QTest::newRow("status 404") << 404 << json << QByteArray(R"({"content":"x"})") << QString();
+}
+
+void TstOrvexApiClient::fetchAd() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+
+    TestGatewayServer server;
+    server.reply("GET", "/api/v1/ad", {status, contentType, body, {}});
+    OrvexApiClient client(server.baseUrl());
+
+    QCOMPARE(QCoro::waitFor(client.fetchAd()), text);
+    const auto received = server.lastRequest();
+    QCOMPARE(received.method, QByteArray("GET"));
+    QCOMPARE(received.header("Accept"), QByteArray("application/json"));
+}
+
+void TstOrvexApiClient::fetchAdGivesUpAfterItsTimeout() {
+    TestGatewayServer server;
+    // Far later than the banner time-out; the server is stopped before it answers.
+    server.reply("GET", "/api/v1/ad", {200, "application/json", R"({"content":"late"})", 60s});
+    OrvexApiClient client(server.baseUrl(), 300s, 200ms);
+
+    QCOMPARE(QCoro::waitFor(client.fetchAd()), QString());
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void TstOrvexApiClient::connectTimesOut() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/connect",
+                 {200, "application/json", R"({"success":true,"session_id":"S"})", 60s});
+    OrvexApiClient client(server.baseUrl(), 300ms);
+
+    const ConnectResponse response = QCoro::waitFor(client.connect(sampleConnect()));
+
+    QVERIFY(!response.success);
+    QCOMPARE(optional(response.message), QVariant(QStringLiteral("Connection failed: timed out "
+                                                                 "after 300 ms")));
+}
+
+void TstOrvexApiClient::closedPortFailsEveryOperation() {
+    OrvexApiClient client(closedBaseUrl());
+
+    const ConnectResponse connected = QCoro::waitFor(client.connect(sampleConnect()));
+    QVERIFY(!connected.success);
+    QVERIFY(!connected.sessionId);
+    QVERIFY2(connected.message->startsWith(QStringLiteral("Connection failed: ")),
+             qPrintable(*connected.message));
+
+    const CommandResponse command =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}));
+    QVERIFY(!command.success);
+    QVERIFY2(command.message->startsWith(QStringLiteral("Command failed: ")),
+             qPrintable(*command.message));
+
+    QCOMPARE(QCoro::waitFor(client.fetchAd()), QString());
+
+    QVERIFY(QCoro::waitFor(disconnectThrows(client, QStringLiteral("S1"))));
+}
+
+void TstOrvexApiClient::httpsWithTrustedCertificateWorks() {
+    const TestCertificate certificate = TestCertificate::generate();
+    TestGatewayServer::trustCertificate(certificate.certificatePem);
+    TestGatewayServer server(certificate);
+    server.reply("POST", "/api/v1/connect",
+                 {200, "application/json", R"({"success":true,"session_id":"TLS"})", {}});
+    OrvexApiClient client(server.baseUrl());
+
+    const ConnectResponse response = QCoro::waitFor(client.connect(sampleConnect()));
+
+    QVERIFY2(response.success, qPrintable(response.message.value_or(QString())));
+    QCOMPARE(optional(response.sessionId), QVariant(QStringLiteral("TLS")));
+}
+
+void TstOrvexApiClient::httpsWithUntrustedCertificateFails() {
+    TestGatewayServer server(TestCertificate::generate());
+    server.reply("POST", "/api/v1/connect",
+                 {200, "application/json", R"({"success":true,"session_id":"S"})", {}});
+    OrvexApiClient client(server.baseUrl());
+
+    const ConnectResponse response = QCoro::waitFor(client.connect(sampleConnect()));
+
+    QVERIFY(!response.success);
+    QVERIFY2(response.message->startsWith(QStringLiteral("Connection failed: ")),
+             qPrintable(*response.message));
+    // The handshake is refused before any request (and its password) is sent.
+    QCOMPARE(server.requestCount(), 0);
+}
+
+void TstOrvexApiClient::concurrentRequestsGetTheirOwnAnswers() {
+    TestGatewayServer server;
+    // Earlier commands answer later, so replies arrive out of order.
+    server.handle("POST", "/api/v1/command", [](const testsupport::RecordedRequest& request) {
+        const auto json = nlohmann::json::parse(request.body.toStdString());
+        const auto cmd = QByteArray::fromStdString(json["cmd"].get<std::string>());
+        const int index = cmd.mid(1).toInt();
+        return ScriptedReply{200, "application/json",
+                             R"({"success":true,"text":"out-)" + cmd + R"("})",
+                             std::chrono::milliseconds((5 - index) * 60)};
+    });
+    OrvexApiClient client(server.baseUrl());
+
+    std::vector<QCoro::Task<CommandResponse>> tasks;
+    for (int i = 0; i < 5; ++i)
+        tasks.push_back(client.sendCommand({QStringLiteral("S1"), QStringLiteral("C%1").arg(i)}));
+
+    for (int i = 0; i < 5; ++i) {
+        const CommandResponse response = QCoro::waitFor(std::move(tasks[i]));
+        QCOMPARE(optional(response.text), QVariant(QStringLiteral("out-C%1").arg(i)));
+    }
+    QCOMPARE(server.requestCount(), 5);
+}
+
+void TstOrvexApiClient::requestOutlivesDroppedClient() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command",
+                 {200, "application/json", R"({"success":true,"text":"OK"})", 100ms});
+    auto client = std::make_unique<OrvexApiClient>(server.baseUrl());
+
+    QCoro::Task<CommandResponse> pending =
+        client->sendCommand({QStringLiteral("S1"), QStringLiteral("DA")});
+    client.reset();
+
+    const CommandResponse response = QCoro::waitFor(std::move(pending));
+    QVERIFY(response.success);
+    QCOMPARE(optional(response.text), QVariant(QStringLiteral("OK")));
+}
+
+QTEST_GUILESS_MAIN(TstOrvexApiClient)
+#include "tst_orvex_api_client.moc"
