@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -435,6 +437,9 @@ private slots:
         type("baseUrl", llm.rootUrl() + QStringLiteral("/v1"));
         runProbe();
         QTest::mouseClick(button(QStringLiteral("OpenAI")), Qt::LeftButton);
+        h->app->resize(900, 860);
+        page()->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
         h->screenshot(QStringLiteral("settings.png"));
         QCOMPARE(resultText(), QStringLiteral("连接成功！"));
     }
