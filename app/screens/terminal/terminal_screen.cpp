@@ -7,4 +7,9 @@ TerminalScreen::TerminalScreen(QWidget* parent)
     m_state->build();
 }
 
-TerminalScreen::~TerminalScreen() = default;
+// The state goes first, while the screen's widgets are still whole, so that
+// nothing it owns reaches into a half-destroyed screen.
+TerminalScreen::~TerminalScreen() {
+    delete m_state;
+    m_state = nullptr;
+}

@@ -1,24 +1,232 @@
-// Placeholder bodies, replaced by the screen work.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "screens/terminal/terminal_screen_state.h"
 
-bool TerminalScreenState::isShown() const { return {}; }
-void TerminalScreenState::build() { }
-void TerminalScreenState::onTerminalProviderNotify() { }
-void TerminalScreenState::attach() { }
-bool TerminalScreenState::handleKeyEvent(QObject* focusNode, QKeyEvent* event) { return {}; }
-QWidget* TerminalScreenState::buildHiddenInputField() { return {}; }
-void TerminalScreenState::ensureHiddenState() { }
-void TerminalScreenState::resetHiddenInput() { }
-void TerminalScreenState::onHiddenInput() { }
-void TerminalScreenState::flushHiddenInputFromController(int attempt) { }
-void TerminalScreenState::ensureFocus() { }
-void TerminalScreenState::onTerminalTextSelectionChanged() { }
-void TerminalScreenState::copyTerminalSelectionToClipboard(TerminalProvider* sessionModel) { }
-QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position, TerminalProvider* sessionModel) { co_return; }
-void TerminalScreenState::onTerminalClearedSyncSelection() { }
-QCoro::Task<void> TerminalScreenState::pasteFromClipboard() { co_return; }
-void TerminalScreenState::sendAiMessage() { }
+#include <QAction>
+#include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "main/provider_scope.h"
+#include "main/theme.h"
+#include "screens/common/after_frame.h"
+#include "screens/common/snack_bar.h"
 #include "screens/terminal/terminal_screen.h"
-TerminalScreenState::TerminalScreenState(TerminalScreen* screen) : QObject(screen), m_screen(screen) {}
-TerminalScreenState::~TerminalScreenState() = default;
+#include "screens/terminal/terminal_view.h"
+
+namespace {
+
+constexpr int kBlinkMs = 530;
+
+} // namespace
+
+TerminalScreenState::TerminalScreenState(TerminalScreen* screen)
+    : QObject(screen), m_screen(screen) {
+    // Back and forth without end until the first restart.
+    m_cursorBlinkController = new QVariantAnimation(this);
+    m_cursorBlinkController->setObjectName(QStringLiteral("cursorBlinkController"));
+    m_cursorBlinkController->setDuration(2 * kBlinkMs);
+    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}});
+    m_cursorBlinkController->setLoopCount(-1);
+    connect(m_cursorBlinkController, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) {
+                if (TerminalView* view = terminalView())
+                    view->setCursorOpacity(value.toReal());
+            });
+    m_cursorBlinkController->start();
+
+    // The screen may be created before it is placed inside the scope; it
+    // attaches (and builds) as soon as its surroundings are known.
+    screen->installEventFilter(this);
+}
+
+TerminalScreenState::~TerminalScreenState() {
+    m_removed = true;
+    if (m_terminalProvider)
+        disconnect(m_providerConnection);
+}
+
+bool TerminalScreenState::isShown() const {
+    return m_screen && !m_removed;
+}
+
+void TerminalScreenState::attach() {
+    if (!m_screen)
+        return;
+    TerminalProvider* model = ProviderScope::of(m_screen);
+    if (model == m_terminalProvider)
+        return;
+    if (m_terminalProvider)
+        disconnect(m_providerConnection);
+    m_terminalProvider = model;
+    if (!model)
+        return;
+    m_lastScrollToCursorTick = model->scrollToCursorTick();
+    m_lastClearNonce = model->terminalClearNonce();
+    m_providerConnection = connect(model, &TerminalProvider::changed, this,
+                                   &TerminalScreenState::onTerminalProviderNotify);
+}
+
+void TerminalScreenState::build() {
+    if (!m_screen)
+        return;
+    TerminalProvider* before = m_terminalProvider;
+    attach();
+    // Nothing to show without a model; the screen is built once it has one.
+    if (!m_terminalProvider)
+        return;
+    if (m_terminalProvider == before && m_screen->layout())
+        return;
+
+    TerminalScreen* screen = m_screen;
+    if (QLayout* old = screen->layout()) {
+        const auto children = screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children) {
+            if (!qobject_cast<SnackBar*>(child))
+                delete child;
+        }
+        delete old;
+    }
+    for (QAction* action : screen->actions())
+        screen->removeAction(action);
+    delete m_copyAction;
+    delete m_pasteAction;
+
+    screen->setAutoFillBackground(true);
+    QPalette palette = screen->palette();
+    palette.setColor(QPalette::Window, Theme::color(Theme::screenBackground));
+    screen->setPalette(palette);
+
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (QWidget* appBar = buildAppBar())
+        column->addWidget(appBar);
+    if (QWidget* toolbar = buildToolbar())
+        column->addWidget(toolbar);
+    // A desktop window has no on-screen keyboard covering it.
+    if (QWidget* area = buildViewportArea(0.0))
+        column->addWidget(area, 1);
+    else
+        column->addStretch(1);
+    column->addWidget(buildHiddenInputField());
+    wireTerminalView();
+
+    // The bindings reach the screen whenever the focused control leaves the
+    // keys unhandled (the hidden field lets them through, see eventFilter).
+    m_copyAction = new QAction(screen);
+    m_copyAction->setObjectName(QStringLiteral("copyTerminalSelection"));
+    m_copyAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::META | Qt::Key_C)});
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_copyAction->setAutoRepeat(true);
+    m_copyAction->setEnabled(m_hasTerminalSelection);
+    connect(m_copyAction, &QAction::triggered, this,
+            [this] { copyTerminalSelectionToClipboard(m_terminalProvider); });
+    screen->addAction(m_copyAction);
+
+    m_pasteAction = new QAction(screen);
+    m_pasteAction->setObjectName(QStringLiteral("paste"));
+    m_pasteAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V)});
+    m_pasteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_pasteAction->setAutoRepeat(true);
+    connect(m_pasteAction, &QAction::triggered, this, [this] { pasteFromClipboard(); });
+    screen->addAction(m_pasteAction);
+
+    // The first focus goes to the hidden field once the screen has drawn.
+    QPointer<TerminalScreenState> self(this);
+    afterNextFrame(screen, [self] {
+        if (!self || !self->isShown() || !self->m_hiddenInput)
+            return;
+        self->m_hiddenInput->setFocus(Qt::OtherFocusReason);
+    });
+    showPendingWarning();
+}
+
+TerminalView* TerminalScreenState::terminalView() const {
+    return m_screen ? m_screen->findChild<TerminalView*>() : nullptr;
+}
+
+void TerminalScreenState::wireTerminalView() {
+    TerminalView* view = terminalView();
+    if (!view)
+        return;
+    connect(view, &TerminalView::selectionChanged, this,
+            &TerminalScreenState::onTerminalTextSelectionChanged, Qt::UniqueConnection);
+    connect(view, &TerminalView::primaryTapped, this, &TerminalScreenState::ensureFocus,
+            Qt::UniqueConnection);
+    connect(view, &TerminalView::secondaryReleased, this,
+            [this](QPoint globalPosition) { showContextMenu(globalPosition, m_terminalProvider); });
+    connect(view, &TerminalView::linkActivated, this, [this](QString url) { launchUrl(url); });
+    view->setCursorBarVisible(!m_hasTerminalSelection);
+    view->setCursorOpacity(m_cursorBlinkController->currentValue().toReal());
+}
+
+void TerminalScreenState::onTerminalProviderNotify() {
+    if (!m_terminalProvider || !isShown())
+        return;
+    TerminalProvider* model = m_terminalProvider;
+    if (model->scrollToCursorTick() != m_lastScrollToCursorTick) {
+        m_lastScrollToCursorTick = model->scrollToCursorTick();
+        scrollCursorToComfortAfterCommand();
+    }
+    if (m_terminalProvider && model->terminalClearNonce() != m_lastClearNonce) {
+        m_lastClearNonce = model->terminalClearNonce();
+        onTerminalClearedSyncSelection();
+    }
+    showPendingWarning();
+}
+
+void TerminalScreenState::showPendingWarning() {
+    if (!m_terminalProvider || !isShown())
+        return;
+    if (std::optional<QString> warning = m_terminalProvider->takePendingWarning())
+        SnackBar::show(m_screen, *warning, Theme::color(Theme::orange));
+}
+
+void TerminalScreenState::restartCursorBlink() {
+    // Once restarted the bar fades in once and then stays visible.
+    m_cursorBlinkController->stop();
+    m_cursorBlinkController->setLoopCount(1);
+    m_cursorBlinkController->setDuration(kBlinkMs);
+    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {1.0, 1.0}});
+    m_cursorBlinkController->start();
+}
+
+bool TerminalScreenState::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_screen) {
+        if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+            build();
+        return false;
+    }
+    if (watched != m_hiddenInput)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return handleKeyEvent(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride: {
+        // The line edit would claim Ctrl+C and Ctrl+V for itself; the screen's
+        // copy and paste bindings take them instead.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool binding = (key->key() == Qt::Key_C || key->key() == Qt::Key_V) &&
+                             (mods == Qt::ControlModifier || mods == Qt::MetaModifier);
+        return binding;
+    }
+    case QEvent::InputMethod: {
+        const auto* ime = static_cast<QInputMethodEvent*>(event);
+        m_hiddenComposing = !ime->preeditString().isEmpty();
+        // The field applies the event after this filter; the flush is queued
+        // behind it and sees the result.
+        onHiddenInput();
+        return false;
+    }
+    default:
+        return false;
+    }
+}

@@ -27,6 +27,8 @@ class QWidget;
 class QLineEdit;
 class QScrollBar;
 class QVariantAnimation;
+class QAction;
+class TerminalView;
 class MiniIconButton;
 
 class TerminalScreenState : public QObject {
@@ -117,6 +119,23 @@ private:
     // view and cursor-following scroll
     QPointer<QVariantAnimation> m_verticalScrollAnimation;
     QPointer<QVariantAnimation> m_horizontalScrollAnimation;
+    // keyboard, hidden input, clipboard, cursor blink, attachment
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    TerminalView* terminalView() const;
+    void wireTerminalView();
+    void restartCursorBlink();
+    void showPendingWarning();
+    QPointer<QLineEdit> m_hiddenInput;
+    QVariantAnimation* m_cursorBlinkController = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_pasteAction = nullptr;
+    bool m_isResettingHiddenInput = false;
+    bool m_hiddenFlushScheduled = false;
+    bool m_hiddenComposing = false;  // an input method has preedit text in the field
+    bool m_removed = false;
+    qint64 m_lastScrollToCursorTick = 0;
+    qint64 m_lastClearNonce = 0;
+    QMetaObject::Connection m_providerConnection;
 
     // ---- app bar and toolbar: private ------------------------------------
     // Runs `apply` now and on every model or state notification while `context` lives.
