@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -158,6 +159,7 @@ private:
     QCoro::Task<void> saveSavedAccounts();
     QCoro::Task<void> loadLlmConfig();
     QCoro::Task<void> waitForPrefs();
+    void warnIfCredentialsUnavailable();
 
     Environment m_environment;
 
@@ -190,4 +192,6 @@ private:
     std::deque<TextEdit> m_editJournal;  // the newest edits, up to a small cap
     bool m_preferencesLoaded = false;
     std::optional<QString> m_pendingWarning;
+    QPromise<void> m_preferencesReady;    // finished with initializePreferences
+    bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
 };

@@ -6,7 +6,9 @@
 QCoro::Task<void> InMemoryCredentialStore::settle() {
     if (m_asynchronous)
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!m_available)
+    if (!m_reachable)
+        m_failed = true;
+    if (m_failed)
         throw CredentialStoreError("the credential store is unavailable");
 }
 

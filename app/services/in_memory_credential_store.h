@@ -11,9 +11,10 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString secret) override;
     QCoro::Task<void> remove(QString key) override;
-    bool isAvailable() const override { return m_available; }
+    bool isAvailable() const override { return !m_failed; }
 
-    void setAvailable(bool available) { m_available = available; }
+    // An unreachable store fails every operation from then on, as the OS store does.
+    void setReachable(bool reachable) { m_reachable = reachable; }
     void setAsynchronous(bool asynchronous) { m_asynchronous = asynchronous; }
     bool contains(const QString& key) const { return m_secrets.contains(key); }
     qsizetype size() const { return m_secrets.size(); }
@@ -22,6 +23,7 @@ private:
     QCoro::Task<void> settle();
 
     QMap<QString, QString> m_secrets;
-    bool m_available = true;
+    bool m_reachable = true;
+    bool m_failed = false;
     bool m_asynchronous = false;
 };
