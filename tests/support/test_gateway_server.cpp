@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -166,8 +167,17 @@ void TestGatewayServer::start() {
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("test server could not bind 127.0.0.1");
-    // The socket already listens after bind, so clients may connect at once.
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([server = m_server.get(), ended] {
+        server->listen_after_bind();
+        *ended = true;
+    });
+    // A stop() before the accept loop has begun is lost and the loop would then
+    // run forever, so the constructor returns only once the server runs.
+    while (!m_server->is_running() && !*ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (*ended)
+        throw std::runtime_error("test server stopped at start");
     // stop() is a no-op until the loop runs; a fixture torn down at once would hang.
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
