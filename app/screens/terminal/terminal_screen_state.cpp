@@ -206,18 +206,24 @@ bool TerminalScreenState::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != m_hiddenInput)
         return false;
+    const auto isBindingChord = [](const QKeyEvent* key) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        return (key->key() == Qt::Key_C || key->key() == Qt::Key_V) &&
+               (mods == Qt::ControlModifier || mods == Qt::MetaModifier);
+    };
     switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        // A copy chord reaches the field only while copying is disabled; the
+        // field would otherwise take Meta+C as a typed "c".
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isBindingChord(key))
+            return true;
         return handleKeyEvent(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::ShortcutOverride: {
+    }
+    case QEvent::ShortcutOverride:
         // The line edit would claim Ctrl+C and Ctrl+V for itself; the screen's
         // copy and paste bindings take them instead.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool binding = (key->key() == Qt::Key_C || key->key() == Qt::Key_V) &&
-                             (mods == Qt::ControlModifier || mods == Qt::MetaModifier);
-        return binding;
-    }
+        return isBindingChord(static_cast<QKeyEvent*>(event));
     case QEvent::InputMethod: {
         const auto* ime = static_cast<QInputMethodEvent*>(event);
         m_hiddenComposing = !ime->preeditString().isEmpty();

@@ -1,0 +1,183 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "providers/terminal_provider.h"
+#include "screens/common/snack_bar.h"
+#include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
+#include "support/screen_fixture.h"
+
+using testsupport::ScreenFixture;
+
+namespace {
+
+const QString kText = QStringLiteral("> AV PEK\nCA1501 PEKSHA\n> ");
+
+QMenu* openMenu(ScreenFixture& fixture) {
+    QWidget* viewport = fixture.view()->viewport();
+    const QPoint at = fixture.pointAt(3);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = nullptr;
+    (void)QTest::qWaitFor([&] {
+        menu = fixture.screen()->findChild<QMenu*>(QStringLiteral("terminalContextMenu"));
+        return menu && menu->isVisible();
+    });
+    return menu;
+}
+
+QStringList labels(const QMenu* menu) {
+    QStringList result;
+    for (const QAction* action : menu->actions())
+        result << action->text();
+    return result;
+}
+
+QAction* item(const QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstTerminalClipboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_fixture = std::make_unique<ScreenFixture>();
+        QVERIFY(m_fixture->start());
+        m_fixture->setText(kText);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+    void cleanup() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        m_fixture.reset();
+    }
+
+    void selectionIsCopiedExactly_data() {
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("forward, one line")
+            << qsizetype(2) << qsizetype(8) << QStringLiteral("AV PEK");
+        QTest::newRow("forward, across lines")
+            << qsizetype(5) << qsizetype(15) << QStringLiteral("PEK\nCA1501");
+        // Dragged from later to earlier text: the same characters.
+        QTest::newRow("backward") << qsizetype(8) << qsizetype(2) << QStringLiteral("AV PEK");
+    }
+    void selectionIsCopiedExactly() {
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, to);
+        QFETCH(QString, expected);
+
+        m_fixture->drag(from, to);
+        QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
+        QVERIFY(m_fixture->copyAction()->isEnabled());
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::ControlModifier);
+
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        SnackBar* notice = SnackBar::current(m_fixture->screen());
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("已复制选中内容"));
+        QCOMPARE(notice->duration(), std::chrono::milliseconds(2000));
+        // Ctrl+C is the copy binding, never a character for the terminal.
+        QCOMPARE(m_fixture->model()->terminalContent(), kText);
+    }
+
+    void noSelectionCopiesNothing() {
+        QVERIFY(!m_fixture->state()->hasTerminalSelection());
+        QVERIFY(!m_fixture->copyAction()->isEnabled());
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::MetaModifier);
+        QVERIFY(m_fixture->waitFrames(1));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        QVERIFY(!SnackBar::current(m_fixture->screen()));
+        QCOMPARE(m_fixture->model()->terminalContent(), kText);
+    }
+
+    void clickPlacesTheCursor() {
+        QWidget* viewport = m_fixture->view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, m_fixture->pointAt(12));
+        QTRY_COMPARE(m_fixture->model()->cursorOffset(), qsizetype(12));
+        QVERIFY(!m_fixture->state()->hasTerminalSelection());
+        QTRY_VERIFY(m_fixture->hiddenInput()->hasFocus());
+        // Behind the end of a line the cursor goes to that line's end.
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                          m_fixture->pointAt(8) + QPoint(300, 0));
+        QTRY_COMPARE(m_fixture->model()->cursorOffset(), qsizetype(8));
+    }
+
+    void pasteKeepsLineFeedsAndWorksDisconnected() {
+        QVERIFY(!m_fixture->model()->isConnected());
+        const QString pasted = QStringLiteral("AV\nSD1Y\r\n  ");
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(m_fixture->model()->terminalContent(), kText + pasted);
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::MetaModifier);
+        QTRY_COMPARE(m_fixture->model()->terminalContent(), kText + pasted + pasted);
+        QCOMPARE(m_fixture->hiddenInput()->text(), QStringLiteral("\u200B"));
+    }
+
+    void emptyClipboardPastesNothing() {
+        QApplication::clipboard()->clear();
+        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(m_fixture->waitFrames(1));
+        QCOMPARE(m_fixture->model()->terminalContent(), kText);
+    }
+
+    void menuWithoutSelectionOffersOnlyPasteDisabledWhileDisconnected() {
+        QMenu* menu = openMenu(*m_fixture);
+        QVERIFY(menu);
+        QCOMPARE(labels(menu), QStringList{QStringLiteral("粘贴")});
+        QVERIFY(!item(menu, QStringLiteral("粘贴"))->isEnabled());
+    }
+
+    void menuActions() {
+        QVERIFY(m_fixture->connectSession());
+        const QString content = m_fixture->model()->terminalContent();
+        m_fixture->drag(0, 4);
+        QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
+        QMenu* menu = openMenu(*m_fixture);
+        QVERIFY(menu);
+        QCOMPARE(labels(menu), (QStringList{QStringLiteral("复制"), QStringLiteral("粘贴")}));
+        QVERIFY(item(menu, QStringLiteral("粘贴"))->isEnabled());
+
+        item(menu, QStringLiteral("复制"))->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), content.left(4));
+
+        QApplication::clipboard()->setText(QStringLiteral("XS"));
+        menu = openMenu(*m_fixture);
+        QVERIFY(menu);
+        item(menu, QStringLiteral("粘贴"))->trigger();
+        QTRY_COMPARE(m_fixture->model()->terminalContent(), content + QStringLiteral("XS"));
+    }
+
+    void clearDropsTheSelection() {
+        m_fixture->drag(2, 8);
+        QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
+        m_fixture->model()->clearTerminal();
+        QVERIFY(!m_fixture->state()->hasTerminalSelection());
+        QVERIFY(!m_fixture->view()->selection());
+        QVERIFY(!m_fixture->copyAction()->isEnabled());
+        QVERIFY(m_fixture->waitFrames(1));
+        // Typing goes on at the new prompt.
+        m_fixture->press(Qt::Key_A, Qt::NoModifier, QStringLiteral("AV"));
+        QTRY_COMPARE(m_fixture->model()->terminalContent(), QStringLiteral("> AV"));
+    }
+
+private:
+    std::unique_ptr<ScreenFixture> m_fixture;
+};
+
+QTEST_MAIN(TstTerminalClipboard)
+#include "tst_terminal_clipboard.moc"
