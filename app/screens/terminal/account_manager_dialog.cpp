@@ -295,7 +295,9 @@ QWidget* AccountManagerDialog::buildEmptyNotice() {
 void AccountManagerDialog::rebuildButtons() {
     while (QLayoutItem* item = m_buttons->takeAt(0)) {
         if (QWidget* button = item->widget()) {
+            // Out of the tree now; later since it may be the one clicked.
             button->hide();
+            button->setParent(nullptr);
             button->deleteLater();
         }
         delete item;
@@ -326,6 +328,12 @@ void AccountManagerDialog::rebuildButtons() {
         connect(add, &QPushButton::clicked, m_state, &AccountManagerDialogState::openAccountForm);
         m_buttons->addWidget(add);
         m_buttons->addWidget(close);
+    }
+    // Shown now rather than on the layout's deferred show, so the view is
+    // complete (and focusable) as soon as it is rebuilt.
+    for (int i = 0; i < m_buttons->count(); ++i) {
+        if (QWidget* button = m_buttons->itemAt(i)->widget())
+            button->show();
     }
 }
 

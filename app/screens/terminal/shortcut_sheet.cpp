@@ -101,7 +101,10 @@ void ShortcutSheet::rebuild() {
     }
 
     if (m_body) {
+        // Out of the tree at once, so nothing finds the old chips any more;
+        // deleted later since one of them may be sending the signal.
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     m_body = new QWidget;
@@ -123,6 +126,7 @@ void ShortcutSheet::rebuild() {
         }
     }
     m_bodyLayout->addWidget(m_body);
+    m_body->show();
 
     if (focusName.isEmpty())
         return;
