@@ -6,6 +6,7 @@
 #include "main/icons.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
+#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
@@ -92,6 +93,31 @@ private slots:
         QCOMPARE(PlatformRegistration::runAll(steps, [&](const QString& l) { lines << l; }), 1);
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().contains(QLatin1String("link opener")));
+    }
+
+    // The frame around the terminal draws with the theme's dark background.
+    void themedScreen() {
+        Theme::apply(*qApp);
+        int built = 0;
+        OrvexApp app(countingFactory(&built));
+        app.resize(1000, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        TerminalProvider* model = app.scope()->provider();
+        model->insertAtCursor(
+            QStringLiteral("Connected to host.example:9000\nSession: s-1\n> AV PEKSHA\n"
+                           " 1  CA1501  DS# FA B9 Y0 PEKSHA 0800 1010 333 0^\n"
+                           " 2  MU5101  DS! C8 Y4 PEKSHA 0900 1115 320 0^ 中文\n"
+                           "ERROR: Command failed\nSee https://example.com/help and "
+                           "[docs](https://example.com)\n> "));
+        QTest::qWait(50);
+        const QImage image = app.grab().toImage();
+        // Bottom-right corner: below the text, inside the terminal area.
+        QCOMPARE(image.pixelColor(image.width() - 40, image.height() - 60).rgba(),
+                 Theme::screenBackground);
+        const QString dir = qEnvironmentVariable("SABLO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/orvex_app.png")));
     }
 
     void iconGlyphsByName_data() {
