@@ -10,8 +10,11 @@ SettingsPreferencesStore::SettingsPreferencesStore(QString iniFilePath)
 // A fresh QSettings per call: they share Qt's per-file cache, and each one
 // starts with a clean status, so one failed write does not taint later ones.
 std::unique_ptr<QSettings> SettingsPreferencesStore::open() const {
+    // The default format is what the entry point registered (one INI file in
+    // the configuration folder); without that registration, the native store.
     if (m_iniFilePath.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Sablo"), QStringLiteral("Sablo"));
+        return std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
+                                           QStringLiteral("Sablo"), QStringLiteral("Sablo"));
     return std::make_unique<QSettings>(m_iniFilePath, QSettings::IniFormat);
 }
 

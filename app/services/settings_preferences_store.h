@@ -8,7 +8,8 @@
 // PreferencesStore on QSettings: the platform store, or an INI file for tests and tools.
 class SettingsPreferencesStore : public PreferencesStore {
 public:
-    // The platform store of organisation "Sablo", application "Sablo".
+    // The user's store of organisation "Sablo", application "Sablo", in
+    // QSettings' default format.
     SettingsPreferencesStore();
     // An INI file at `iniFilePath`.
     explicit SettingsPreferencesStore(QString iniFilePath);
