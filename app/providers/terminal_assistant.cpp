@@ -25,8 +25,10 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
     bool ranCommand = false;
     try {
         appendContent(QStringLiteral("> [AI] ") + message);
-        const ChatResponse reply = co_await m_chatApiClient->sendChat(
-            message, m_sessionId.value_or(QString(kNoSession)), *m_llmConfig, m_terminalContent);
+        // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
+        const QString sessionId = m_sessionId.value_or(QString(kNoSession));
+        const ChatResponse reply =
+            co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_terminalContent);
         if (!self)
             co_return;
 
