@@ -341,6 +341,7 @@ private slots:
         QTRY_COMPARE(sheet()->panel()->geometry().bottom(), sheet()->height() - 1);
         h->screenshot(QStringLiteral("shortcut-sheet.png"));
         QTest::mouseClick(inSheet(QStringLiteral("editButton")), Qt::LeftButton);
+        QTest::qWait(100); // the sheet re-fits its taller content on a queued step
         h->screenshot(QStringLiteral("shortcut-sheet-editing.png"));
     }
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,7 +60,10 @@ BottomSheet* BottomSheet::current(const QWidget* context) {
 
 QRect BottomSheet::panelGeometry(double progress) const {
     const int width = this->width();
-    const int natural = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+    // Measured as if a scroll bar took its share, so content that wraps at the
+    // full width never ends up one row short and scrolling.
+    const int measureWidth = width - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int natural = m_content->hasHeightForWidth() ? m_content->heightForWidth(measureWidth)
                                                        : m_content->sizeHint().height();
     const int limit = m_growToFullHeight ? height() : height() * 9 / 16;
     const int sheetHeight = std::clamp(natural, 0, std::max(limit, 0));

@@ -228,10 +228,11 @@ QWidget* AccountManagerDialog::buildAccountRow(const TerminalProvider::Account& 
     row->setObjectName(QStringLiteral("account:%1").arg(index));
     row->setProperty("current", current);
     const QRgb accent = current ? Theme::green : Theme::grey;
-    row->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                                      "border-radius: 8px; }")
-                           .arg(row->objectName(), tint(accent, current ? 0.1 : 0.05),
-                                tint(accent, current ? 0.3 : 0.2)));
+    // ".QFrame" matches the row itself, not the labels (QFrames too) inside it.
+    row->setStyleSheet(
+        QStringLiteral(
+            ".QFrame { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(tint(accent, current ? 0.1 : 0.05), tint(accent, current ? 0.3 : 0.2)));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 6, 6);
     layout->setSpacing(8);
