@@ -1,6 +1,4 @@
-#include "providers/terminal_provider.h"
-#include "services/in_memory_credential_store.h"
-#include "services/in_memory_preferences_store.h"
+#include "provider_fixture.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -8,11 +6,9 @@
 
 namespace {
 
-TerminalProvider::Environment offlineEnvironment() {
-    // Nothing here talks to a gateway; the address only has to be well formed.
-    return {QStringLiteral("http://127.0.0.1:9/api/v1"),
-            std::make_shared<InMemoryPreferencesStore>(),
-            std::make_shared<InMemoryCredentialStore>()};
+// Nothing here talks to a gateway; the address only has to be well formed.
+std::unique_ptr<TerminalProvider> offlineProvider() {
+    return providertest::makeProvider(QStringLiteral("http://127.0.0.1:9/api/v1"));
 }
 
 // Brings a model into a state through its public operations only.
@@ -98,7 +94,8 @@ private slots:
 };
 
 void TstTerminalBuffer::initialState() {
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     QCOMPARE(provider.terminalContent(), QString());
     QCOMPARE(provider.cursorOffset(), 0);
     QVERIFY(provider.insertMode());
@@ -217,7 +214,8 @@ void TstTerminalBuffer::operations() {
     QFETCH(qsizetype, expectedCursor);
     QFETCH(int, notifications);
 
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     setUp(provider, text, cursor, overwrite);
     const quint64 revision = provider.textRevision();
     const bool insertMode = provider.insertMode();
@@ -262,7 +260,8 @@ void TstTerminalBuffer::operations() {
 
 void TstTerminalBuffer::verticalMatchesSplitReference() {
     QRandomGenerator random(20240611);
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     const qsizetype deltas[] = {-20, -3, -1, 1, 2, 20};
     for (int round = 0; round < 400; ++round) {
         provider.clearTerminal();
@@ -293,7 +292,8 @@ void TstTerminalBuffer::verticalMatchesSplitReference() {
 
 void TstTerminalBuffer::lineStartAndEndMatchReference() {
     QRandomGenerator random(77);
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     for (int round = 0; round < 300; ++round) {
         const QString text = randomText(random);
         provider.clearTerminal();
@@ -313,7 +313,8 @@ void TstTerminalBuffer::lineStartAndEndMatchReference() {
 }
 
 void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     provider.insertAtCursor(QStringLiteral("old\n> X"));
     provider.clearTerminal();
     provider.clearTerminal();
@@ -334,7 +335,8 @@ void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
 // from the journal alone: unchanged stretches where the journal says so.
 void TstTerminalBuffer::journalReplaysEveryNotification() {
     QRandomGenerator random(4242);
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     QString seen = provider.terminalContent();
     quint64 seenRevision = provider.textRevision();
     int checked = 0;
@@ -399,7 +401,8 @@ void TstTerminalBuffer::journalReplaysEveryNotification() {
 }
 
 void TstTerminalBuffer::journalLimits() {
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     const quint64 start = provider.textRevision();
     QCOMPARE(provider.editsSince(start)->size(), 0);
     QVERIFY(!provider.editsSince(start + 1).has_value()); // a revision from the future
@@ -431,7 +434,8 @@ void TstTerminalBuffer::journalLimits() {
 // A typed character in the middle of a long screen is one small journal entry,
 // and moving around the cursor does not look at the whole text.
 void TstTerminalBuffer::largeTextEditsStayLocal() {
-    TerminalProvider provider(offlineEnvironment());
+    const auto model = offlineProvider();
+    TerminalProvider& provider = *model;
     QString big;
     for (int i = 0; i < 100000; ++i)
         big += QStringLiteral("> LINE %1 OF THE SCREEN\n").arg(i);
