@@ -153,10 +153,13 @@ private slots:
     // Chinese characters are wider than the monospaced advance.
     void chineseLinesAreMeasured() {
         TerminalLineIndex index(TerminalStyles::baseFont());
-        const QString text = u"航班查询航班查询\nABCDEFGH"_s;
+        const QString text = u"航班查询航班查询\nABCDEFGH\n> 张三 LI/SI（成人）「确认」\n"
+                             u"Café — naïve ½\n\u0645\u0631\u062D\u0628\u0627 e\u0301"_s;
         index.rebuild(text);
         QVERIFY(index.lineWidth(0) > index.lineWidth(1) * 1.5);
-        QCOMPARE(index.lineWidth(0), index.layout(text, 0).lineAt(0).naturalTextWidth());
+        for (qsizetype line = 0; line < index.lineCount(); ++line) {
+            QCOMPARE(index.lineWidth(line), index.layout(text, line).lineAt(0).naturalTextWidth());
+        }
     }
 
     void inconsistentJournalRebuilds_data() {

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isPlainAscii(QStringView line) {
-    return std::all_of(line.begin(), line.end(),
-                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-}
-
 // Wide enough that no line of the no-wrap layout is ever broken.
 constexpr qreal kUnboundedLineWidth = 1.0e6;
 
@@ -57,10 +52,40 @@ qreal TerminalLineIndex::measure(QStringView line) const {
     if (line.isEmpty()) {
         return 0;
     }
-    if (m_monospace && isPlainAscii(line)) {
-        return line.size() * m_advance;
+    if (!m_monospace) {
+        return QFontMetricsF(m_font).horizontalAdvance(line.toString());
     }
-    return QFontMetricsF(m_font).horizontalAdvance(line.toString());
+    // Characters that are neither shaped together nor kerned add up their
+    // advances, which is what the line's layout gives them.
+    qreal width = 0;
+    for (const QChar c : line) {
+        const char16_t code = c.unicode();
+        if (code >= 0x20 && code < 0x7F) {
+            width += m_advance;
+        } else if (hasOwnAdvance(code)) {
+            width += advanceOf(code);
+        } else {
+            return QFontMetricsF(m_font).horizontalAdvance(line.toString());
+        }
+    }
+    return width;
+}
+
+bool TerminalLineIndex::hasOwnAdvance(char16_t code) {
+    return (code >= 0xA0 && code < 0x300 && code != 0xAD) ||
+           (code >= 0x2E80 && code <= 0x9FFF) || // CJK, kana, ideographic punctuation
+           (code >= 0xAC00 && code <= 0xD7A3) || // Hangul syllables
+           (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFF01 && code <= 0xFF60);
+}
+
+qreal TerminalLineIndex::advanceOf(char16_t code) const {
+    const auto found = m_advances.find(code);
+    if (found != m_advances.end()) {
+        return found->second;
+    }
+    const qreal advance = QFontMetricsF(m_font).horizontalAdvance(QChar(code));
+    m_advances.emplace(code, advance);
+    return advance;
 }
 
 TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {

@@ -69,6 +69,8 @@ private:
     };
 
     qreal measure(QStringView line) const;
+    static bool hasOwnAdvance(char16_t code);
+    qreal advanceOf(char16_t code) const;
     qsizetype replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
                            qsizetype scanFrom, qsizetype scanTo, qsizetype shift);
     void recomputeMaxWidth();
@@ -77,6 +79,7 @@ private:
     qreal m_advance = 0;      // of one ASCII character when the font is monospaced
     bool m_monospace = false; // plain ASCII lines can then be measured by length
     qreal m_baseline = 0;
+    mutable std::unordered_map<char16_t, qreal> m_advances; // of non-ASCII characters
 
     std::vector<Line> m_lines;
     qsizetype m_textLength = 0;
