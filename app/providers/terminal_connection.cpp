@@ -32,12 +32,13 @@ QCoro::Task<bool> TerminalProvider::connect() {
         co_return false;
     }
 
-    // The report names the parameters of the moment the answer arrived.
-    const QString report = QStringLiteral("Connected to %1:%2").arg(m_host).arg(m_port);
-    const QString sessionId = *response.sessionId;
+    // The session is open from the moment the answer arrives; the report names
+    // the parameters of that moment.
+    m_isConnected = true;
+    m_sessionId = *response.sessionId;
+    appendContent(QStringLiteral("Connected to %1:%2").arg(m_host).arg(m_port));
+    appendContent(QStringLiteral("Session: ") + *response.sessionId);
 
-    // The banner is fetched before anything is written so that the session,
-    // its report, the banner and the prompt appear together in one change.
     QString banner;
     try {
         banner = co_await m_apiClient->fetchAd();
@@ -47,10 +48,6 @@ QCoro::Task<bool> TerminalProvider::connect() {
     if (!self)
         co_return false;
 
-    m_isConnected = true;
-    m_sessionId = sessionId;
-    appendContent(report);
-    appendContent(QStringLiteral("Session: ") + sessionId);
     if (!banner.isEmpty())
         appendRawContent(banner);
     appendPrompt();
