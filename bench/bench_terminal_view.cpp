@@ -152,6 +152,7 @@ struct Scenario {
     TerminalView* view = nullptr;
     NaiveTerminalView* naive = nullptr;
     FrameCounter frames;
+    static inline int missedFrames = 0; // waits that saw no frame: a broken measurement
 
     Scenario(Impl impl, int lines) : impl(impl), lines(lines), model(makeModel()) {
         {
@@ -179,8 +180,11 @@ struct Scenario {
         const int before = frames.painted;
         QElapsedTimer timeout;
         timeout.start();
-        while (frames.painted == before && timeout.elapsed() < 5000) {
+        while (frames.painted == before && timeout.elapsed() < 1000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        if (frames.painted == before) {
+            ++missedFrames;
         }
     }
 
@@ -292,9 +296,10 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
             s.scrollCursorTo(0.5);
             break;
         case Op::Drag: {
-            // The drag moves over three lines and back.
+            // The drag end moves between one and three lines above the press.
             const QPoint press = s.pointFor(cursor);
-            const QPoint to = press + QPoint(40, dragUp ? 0 : int(3 * TerminalStyles::lineHeight));
+            const int up = int((dragUp ? 1 : 3) * TerminalStyles::lineHeight);
+            const QPoint to = press - QPoint(0, up);
             dragUp = !dragUp;
             if (s.view) {
                 s.mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
@@ -495,6 +500,10 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
                 }
             }
         }
+    }
+    if (Scenario::missedFrames > 0) {
+        std::printf("\nWARNING: %d waits saw no frame; those samples are not valid.\n",
+                    Scenario::missedFrames);
     }
     const double memoryRatio = memory.textMiB > 0 ? memory.growthMiB / memory.textMiB : 0;
     std::printf("\n| measure | value | goal | |\n|---|---:|---|---|\n");
