@@ -152,7 +152,7 @@ struct Scenario {
     TerminalView* view = nullptr;
     NaiveTerminalView* naive = nullptr;
     FrameCounter frames;
-    static inline int missedFrames = 0; // waits that saw no frame: a broken measurement
+    static inline int missedFrames = 0; // measured edits that drew no frame
 
     Scenario(Impl impl, int lines) : impl(impl), lines(lines), model(makeModel()) {
         {
@@ -176,16 +176,15 @@ struct Scenario {
     QWidget* canvas() const { return view ? view->viewport() : static_cast<QWidget*>(naive); }
 
     // Runs the event loop until the next frame has been drawn.
-    void waitForFrame() {
+    // Returns false when no frame came within a second.
+    bool waitForFrame() {
         const int before = frames.painted;
         QElapsedTimer timeout;
         timeout.start();
         while (frames.painted == before && timeout.elapsed() < 1000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        if (frames.painted == before) {
-            ++missedFrames;
-        }
+        return frames.painted != before;
     }
 
     qreal caretY() const {
@@ -309,7 +308,9 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
             break;
         }
         }
-        s.waitForFrame();
+        if (!s.waitForFrame()) {
+            ++Scenario::missedFrames;
+        }
         const double micros = double(timer.nsecsElapsed()) / 1000.0;
 
         // Put the text back for the next sample, outside the measurement.
@@ -502,7 +503,7 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
         }
     }
     if (Scenario::missedFrames > 0) {
-        std::printf("\nWARNING: %d waits saw no frame; those samples are not valid.\n",
+        std::printf("\nWARNING: %d measured edits drew no frame; those samples are not valid.\n",
                     Scenario::missedFrames);
     }
     const double memoryRatio = memory.textMiB > 0 ? memory.growthMiB / memory.textMiB : 0;
