@@ -5,6 +5,7 @@
 #include "providers/terminal_provider.h"
 #include "providers/terminal_text.h"
 #include "services/credential_store.h"
+#include "services/http_support.h"
 #include "services/keychain_credential_store.h"
 #include "services/preferences_store.h"
 #include "services/settings_preferences_store.h"
@@ -29,12 +30,10 @@ const QString kCredentialWarning =
 const QString kSaveWarning = QStringLiteral("设置无法保存到磁盘，本次更改仅在本次运行中有效。");
 
 QString dump(const Json& json) {
-    return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromUtf8(http::dump(json));
 }
 
-QString toQString(const Json& value) {
-    return QString::fromStdString(value.get<std::string>());
-}
+using http::toQString;
 
 Shortcut makeShortcut(const QString& label, const QString& cmd) {
     return Shortcut{{QStringLiteral("label"), label}, {QStringLiteral("cmd"), cmd}};
