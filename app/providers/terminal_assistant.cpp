@@ -39,7 +39,8 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
             if (reply.explanation)
                 appendContent(QStringLiteral("[AI] ") + *reply.explanation);
             // Strictly one after another: each command sees the previous one's output.
-            for (const QString& command : reply.commands.value_or(QStringList())) {
+            const QStringList commands = reply.commands.value_or(QStringList());
+            for (const QString& command : commands) {
                 co_await sendDirectCommand(command);
                 if (!self)
                     co_return;

@@ -39,6 +39,9 @@ QCoro::Task<ChatResponse> ChatApiClient::sendChat(QString message, QString sessi
                                                   LlmConfig config, QString screenText) {
     const QUrl url(m_baseUrl + QStringLiteral("/chat"));
     const QByteArray body = http::dump(chatBody(message, sessionId, config, screenText));
+    // Holding the screen text across the wait would make the next keystroke
+    // copy the whole text.
+    screenText = QString();
     const http::Exchange exchange =
         co_await http::send(m_http, http::jsonRequest(url), "POST", body, m_timeout);
 
