@@ -27,8 +27,8 @@ class TerminalProvider : public QObject {
     Q_OBJECT
 
 public:
-    using Shortcut = QMap<QString, QString>;         // keys "label" and "cmd"
-    using Account = nlohmann::ordered_json;           // one saved account object
+    using Shortcut = QMap<QString, QString>; // keys "label" and "cmd"
+    using Account = nlohmann::ordered_json;  // one saved account object
 
     // One edit of terminalContent: at position, `removed` code units were
     // replaced by `inserted` code units. Views use the journal to update
@@ -42,9 +42,9 @@ public:
     // Where the model talks to and stores into; tests and tools pass their own.
     struct Environment {
         QString gatewayUrl;
-        std::shared_ptr<PreferencesStore> preferences;   // null: the platform store
-        std::shared_ptr<CredentialStore> credentials;    // null: the platform store
-        std::chrono::milliseconds adTimeout = std::chrono::seconds(5);  // banner request limit
+        std::shared_ptr<PreferencesStore> preferences;                 // null: the platform store
+        std::shared_ptr<CredentialStore> credentials;                  // null: the platform store
+        std::chrono::milliseconds adTimeout = std::chrono::seconds(5); // banner request limit
     };
 
     TerminalProvider();
@@ -58,16 +58,16 @@ public:
     const std::optional<QString>& sessionId() const { return m_sessionId; }
     qint64 scrollToCursorTick() const { return m_scrollToCursorTick; }
     qint64 terminalClearNonce() const { return m_terminalClearNonce; }
-    QStringList commandHistory() const { return m_commandHistory; }  // copy
+    QStringList commandHistory() const { return m_commandHistory; } // copy
     const QString& host() const { return m_host; }
     qint64 port() const { return m_port; }
     const QString& username() const { return m_username; }
     const QString& password() const { return m_password; }
     bool ssl() const { return m_ssl; }
-    QList<Account> savedAccounts() const { return m_savedAccounts; }  // copy
+    QList<Account> savedAccounts() const { return m_savedAccounts; } // copy
     const std::optional<QString>& currentAccountName() const { return m_currentAccountName; }
     bool insertMode() const { return m_insertMode; }
-    QList<Shortcut> shortcuts() const { return m_shortcuts; }  // copy
+    QList<Shortcut> shortcuts() const { return m_shortcuts; } // copy
     bool aiMode() const { return m_aiMode; }
     const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
     ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
@@ -136,7 +136,7 @@ signals:
     void changed();
 
 private:
-    friend class TerminalProviderInternals;  // module-internal helpers for tests
+    friend class TerminalProviderInternals; // module-internal helpers for tests
 
     // buffer (terminal_buffer.cpp)
     void replaceText(qsizetype position, qsizetype removed, const QString& inserted);
@@ -189,9 +189,9 @@ private:
     // support
     std::shared_ptr<CredentialStore> m_credentials;
     quint64 m_textRevision = 0;
-    std::deque<TextEdit> m_editJournal;  // the newest edits, up to a small cap
+    std::deque<TextEdit> m_editJournal; // the newest edits, up to a small cap
     bool m_preferencesLoaded = false;
     std::optional<QString> m_pendingWarning;
-    QPromise<void> m_preferencesReady;    // finished with initializePreferences
+    QPromise<void> m_preferencesReady;     // finished with initializePreferences
     bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
 };

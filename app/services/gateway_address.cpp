@@ -1,3 +1,5 @@
 #include "services/gateway_address.h"
 
-QString defaultGatewayUrl() { return QStringLiteral(SABLO_GATEWAY_URL); }
+QString defaultGatewayUrl() {
+    return QStringLiteral(SABLO_GATEWAY_URL);
+}

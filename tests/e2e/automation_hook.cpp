@@ -46,7 +46,7 @@ QWidget* findVisible(const QString& text) {
             continue;
         }
         if (widgetText(widget) == text || widget->toolTip() == text) {
-            found = widget;  // later widgets were created later and lie above
+            found = widget; // later widgets were created later and lie above
         }
     }
     return found;
