@@ -1,11 +1,15 @@
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
+#include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
 #include "support/screen_fixture.h"
 
 using testsupport::ScreenFixture;
@@ -16,6 +20,24 @@ const QString kMarker = QStringLiteral("\u200B");
 
 // Three prompt lines; offset 7 is behind "> " on the second one.
 const QString kLines = QStringLiteral("> AB\n> CDE\n> F");
+
+// Adds up the regions a widget repaints.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget* widget, QRegion& painted) : m_painted(painted) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion& m_painted;
+};
 
 } // namespace
 
@@ -173,6 +195,37 @@ private slots:
         QVERIFY(m_fixture->waitFrames(2));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(m_fixture->hiddenInput()->text(), kMarker);
+    }
+
+    // Waiting for frames (focus return, a scroll that stays put, composition
+    // retries) repaints no more of the terminal than the blinking cursor bar.
+    void frameWaitsDoNotRepaintTheText() {
+        QString text;
+        // Short enough that the scroll has nowhere to go.
+        for (int i = 0; i < 10; ++i)
+            text += QStringLiteral("%1 CA1501 PEK SHA\n").arg(i);
+        m_fixture->setText(text + QStringLiteral("> "));
+        QVERIFY(m_fixture->waitFrames(2));
+        QWidget* viewport = m_fixture->view()->viewport();
+        QRegion painted;
+        PaintSpy spy(viewport, painted);
+
+        m_fixture->state()->ensureFocus();
+        m_fixture->state()->scrollCursorToComfort();
+        m_fixture->compose(QStringLiteral("ni"));
+        // Frames of the hidden row only: waitFrames would repaint the screen.
+        QWidget* row = m_fixture->hiddenInput()->parentWidget();
+        for (int i = 0; i < 4; ++i) {
+            bool drawn = false;
+            afterNextFrame(row, [&drawn] { drawn = true; });
+            QTRY_VERIFY(drawn);
+        }
+        QVERIFY2(painted.boundingRect().width() <= 6 && painted.boundingRect().height() <= 22,
+                 qPrintable(QStringLiteral("painted %1x%2")
+                                .arg(painted.boundingRect().width())
+                                .arg(painted.boundingRect().height())));
+        m_fixture->commit(QStringLiteral("你"));
+        QTRY_COMPARE(m_fixture->model()->terminalContent(), text + QStringLiteral("> 你"));
     }
 
     void backspaceIsOneBackspacePerKeyDown() {

@@ -140,12 +140,18 @@ void TerminalScreenState::build() {
 
     // The first focus goes to the hidden field once the screen has drawn.
     QPointer<TerminalScreenState> self(this);
-    afterNextFrame(screen, [self] {
+    afterNextFrame(frameProbe(), [self] {
         if (!self || !self->isShown() || !self->m_hiddenInput)
             return;
         self->m_hiddenInput->setFocus(Qt::OtherFocusReason);
     });
     showPendingWarning();
+}
+
+QWidget* TerminalScreenState::frameProbe() const {
+    if (m_hiddenInput && m_hiddenInput->parentWidget())
+        return m_hiddenInput->parentWidget();
+    return m_screen;
 }
 
 TerminalView* TerminalScreenState::terminalView() const {

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_screen.h"
 
 class QKeyEvent;
 class QWidget;
@@ -125,13 +125,16 @@ private:
     void wireTerminalView();
     void restartCursorBlink();
     void showPendingWarning();
+    // A one-pixel row whose repaint marks the next frame; watching the screen
+    // or the terminal view would repaint all of the text just to wait a frame.
+    QWidget* frameProbe() const;
     QPointer<QLineEdit> m_hiddenInput;
     QVariantAnimation* m_cursorBlinkController = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_pasteAction = nullptr;
     bool m_isResettingHiddenInput = false;
     bool m_hiddenFlushScheduled = false;
-    bool m_hiddenComposing = false;  // an input method has preedit text in the field
+    bool m_hiddenComposing = false; // an input method has preedit text in the field
     bool m_removed = false;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;

@@ -146,7 +146,7 @@ void TerminalScreenState::flushHiddenInputFromController(int attempt) {
         if (attempt >= kMaxCompositionRetries)
             return;
         QPointer<TerminalScreenState> self(this);
-        afterNextFrame(m_screen, [self, attempt] {
+        afterNextFrame(frameProbe(), [self, attempt] {
             if (self && self->isShown() && !self->m_isResettingHiddenInput)
                 self->flushHiddenInputFromController(attempt + 1);
         });
@@ -176,7 +176,7 @@ void TerminalScreenState::ensureFocus() {
     m_hiddenInput->setFocus(Qt::OtherFocusReason);
     restartCursorBlink();
     QPointer<TerminalScreenState> self(this);
-    afterNextFrame(m_screen, [self] {
+    afterNextFrame(frameProbe(), [self] {
         if (!self || !self->isShown() || !self->m_hiddenInput)
             return;
         self->resetHiddenInput();
@@ -277,7 +277,7 @@ void TerminalScreenState::onTerminalClearedSyncSelection() {
         m_hiddenInput->setFocus(Qt::OtherFocusReason);
     restartCursorBlink();
     QPointer<TerminalScreenState> self(this);
-    afterNextFrame(m_screen, [self] {
+    afterNextFrame(frameProbe(), [self] {
         if (!self || !self->isShown())
             return;
         emit self->stateChanged();

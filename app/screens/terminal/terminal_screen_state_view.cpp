@@ -129,12 +129,11 @@ QCoro::Task<void> TerminalScreenState::launchUrl(QString url) {
 }
 
 void TerminalScreenState::scrollCursorToComfort() {
-    TerminalView* view = findView(m_screen);
-    if (!view) {
+    if (!findView(m_screen)) {
         return;
     }
     QPointer<TerminalScreenState> self(this);
-    afterNextFrame(view->viewport(), [self] {
+    afterNextFrame(frameProbe(), [self] {
         if (self && self->isShown()) {
             self->doScrollCursorToComfort(kPromptComfort);
         }
@@ -142,18 +141,16 @@ void TerminalScreenState::scrollCursorToComfort() {
 }
 
 void TerminalScreenState::scrollCursorToComfortAfterCommand() {
-    TerminalView* view = findView(m_screen);
-    if (!view) {
+    if (!findView(m_screen)) {
         return;
     }
     QPointer<TerminalScreenState> self(this);
-    QPointer<QWidget> viewport(view->viewport());
-    afterNextFrame(viewport, [self, viewport] {
+    afterNextFrame(frameProbe(), [self] {
         if (!self || !self->isShown()) {
             return;
         }
         self->doScrollCursorToComfort(kOutputComfort);
-        afterNextFrame(viewport, [self] {
+        afterNextFrame(self->frameProbe(), [self] {
             if (self && self->isShown()) {
                 self->scrollHorizontalToShowCursor();
             }
