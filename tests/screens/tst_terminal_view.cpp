@@ -285,6 +285,28 @@ private slots:
         QCOMPARE(bar->value(), 40);
     }
 
+    void scrollStripThumbFollowsAResizeThatKeepsTheRange() {
+        // Short lines: the range stays the inset slack whatever the width, only
+        // the page step changes with it.
+        auto model = makeModel(QStringLiteral("> DA"), 0);
+        QWidget area;
+        auto* column = new QVBoxLayout(&area);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* view = new TerminalView(model.get());
+        auto* strip = new TerminalScrollStrip(view->horizontalScrollBar());
+        column->addWidget(view, 1);
+        column->addWidget(strip);
+        area.resize(300, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const int range = view->horizontalScrollBar()->maximum();
+
+        area.resize(900, 300);
+        QTRY_COMPARE(view->horizontalScrollBar()->pageStep(), view->viewport()->width() - 24);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), range);
+        QCOMPARE(strip->scrollBar()->pageStep(), view->horizontalScrollBar()->pageStep());
+    }
+
     void dragSelectsOffsetsIntoTheText_data() {
         QTest::addColumn<qsizetype>("from");
         QTest::addColumn<qsizetype>("to");

@@ -270,8 +270,16 @@ void TerminalView::updateScrollRanges() {
     const int horizontalView = horizontalViewportWidth();
     const qreal contentWidth = std::max<qreal>(width, m_index->maxLineWidth());
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setPageStep(std::max(1, horizontalView));
-    horizontal->setRange(0, std::max(0, int(std::ceil(contentWidth - horizontalView))));
+    const int pageStep = std::max(1, horizontalView);
+    const int maximum = std::max(0, int(std::ceil(contentWidth - horizontalView)));
+    const bool onlyPageChanged =
+        horizontal->pageStep() != pageStep && horizontal->maximum() == maximum;
+    horizontal->setPageStep(pageStep);
+    horizontal->setRange(0, maximum);
+    // The page step has no signal of its own; the scroll strip follows the
+    // range signal, so a resize that keeps the range must still reach it.
+    if (onlyPageChanged)
+        emit horizontal->rangeChanged(horizontal->minimum(), horizontal->maximum());
 }
 
 void TerminalView::setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection) {
