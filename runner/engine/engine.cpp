@@ -83,7 +83,8 @@ void Engine::frameDrawn() {
 }
 
 void Engine::reloadSystemFonts() {
-    // Qt re-reads the system fonts when the application font is set again.
+    // The toolkit reads the installed fonts once at start; what can be done
+    // here is to resolve the app's font again and lay its text out anew.
     if (m_rootView) {
         m_rootView->setFont(m_rootView->font());
         m_rootView->update();
