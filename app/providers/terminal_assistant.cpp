@@ -72,27 +72,16 @@ QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
         co_return;
     // Not typed at a prompt, so it is echoed; taken exactly as given, blanks included.
     appendContent(QStringLiteral("> ") + command);
-    recordHistory(command);
-    if (command.toUpper() == QLatin1String("CP")) {
-        clearTerminal();
-        co_return;
-    }
-
     QPointer<TerminalProvider> self(this);
-    // A named request: GCC 12 destroys an aggregate temporary inside a
-    // co_await expression twice.
-    CommandRequest request{*m_sessionId, command};
-    const CommandResponse response = co_await m_apiClient->sendCommand(request);
-    if (!self)
+    const std::optional<CommandResponse> answer = co_await runCommand(command);
+    if (!self || !answer)
         co_return;
 
     // Written at the end of the text: the user's line at the cursor stays put.
-    if (!response.success) {
-        appendContent(QStringLiteral("ERROR: ") +
-                      terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
-    } else if (response.text && !response.text->isEmpty()) {
-        appendResponseText(*response.text, terminal_text::shouldApplyAvColumnWrap(command));
-    }
+    if (!answer->success)
+        appendCommandError(*answer);
+    else if (answer->text && !answer->text->isEmpty())
+        appendResponseText(*answer->text, terminal_text::shouldApplyAvColumnWrap(command));
     appendPrompt();
     bumpScrollToCursor();
     notify();

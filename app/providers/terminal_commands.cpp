@@ -44,25 +44,16 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
     if (command.isEmpty())
         co_return;
 
-    recordHistory(command);
-    if (command.toUpper() == kClearCommand) {
-        clearTerminal();
-        co_return;
-    }
-
     QPointer<TerminalProvider> self(this);
-    // A named request: GCC 12 destroys an aggregate temporary inside a
-    // co_await expression twice.
-    CommandRequest request{*m_sessionId, command};
-    const CommandResponse response = co_await m_apiClient->sendCommand(request);
-    if (!self)
+    const std::optional<CommandResponse> answer = co_await runCommand(command);
+    if (!self || !answer)
         co_return;
+    const CommandResponse& response = *answer;
 
     // From here on the text and cursor are those of the moment the answer
     // arrived: the user may have typed, or other answers may have landed.
     if (!response.success) {
-        appendContent(kErrorPrefix +
-                      terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
+        appendCommandError(response);
         appendPrompt();
     } else if (!response.text || response.text->isEmpty()) {
         appendPrompt();
@@ -119,6 +110,27 @@ void TerminalProvider::appendRawContent(const QString& text) {
 
 void TerminalProvider::bumpScrollToCursor() {
     ++m_scrollToCursorTick;
+}
+
+QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString command) {
+    recordHistory(command);
+    if (command.toUpper() == kClearCommand) {
+        clearTerminal();
+        co_return std::nullopt;
+    }
+    QPointer<TerminalProvider> self(this);
+    // A named request: GCC 12 destroys an aggregate temporary inside a
+    // co_await expression twice.
+    CommandRequest request{*m_sessionId, command};
+    CommandResponse response = co_await m_apiClient->sendCommand(request);
+    if (!self)
+        co_return std::nullopt;
+    co_return response;
+}
+
+void TerminalProvider::appendCommandError(const CommandResponse& response) {
+    appendContent(kErrorPrefix +
+                  terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
 }
 
 void TerminalProvider::recordHistory(const QString& command) {

@@ -149,6 +149,11 @@ private:
     void appendRawContent(const QString& text);
     void bumpScrollToCursor();
     void recordHistory(const QString& command);
+    // The steps typed and direct commands share: history, the local clear
+    // command, the gateway request. Empty when nothing was sent (cleared
+    // locally, or the model went away meanwhile).
+    QCoro::Task<std::optional<CommandResponse>> runCommand(QString command);
+    void appendCommandError(const CommandResponse& response);
 
     // saved settings (terminal_settings.cpp)
     QCoro::Task<void> initializePreferences();
