@@ -1,5 +1,6 @@
 #include "screens/common/bottom_sheet.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -16,19 +17,11 @@ constexpr int kCornerRadius = 16;
 } // namespace
 
 BottomSheet::BottomSheet(QWidget* window, QWidget* content, bool growToFullHeight)
-    : ModalOverlay(window), m_scroll(new QScrollArea(panel())), m_content(content),
+    : ModalOverlay(window), m_scroll(makeScrollArea(content)), m_content(content),
       m_growToFullHeight(growToFullHeight) {
     setObjectName(QStringLiteral("bottomSheet"));
     auto* layout = new QVBoxLayout(panel());
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
     layout->addWidget(m_scroll);
     m_content->installEventFilter(this);
 }
@@ -76,4 +69,28 @@ void BottomSheet::paintPanel(QPainter& painter, const QRect& panelRect) const {
     QPainterPath path;
     path.addRoundedRect(panelRect.adjusted(0, 0, 0, kCornerRadius), kCornerRadius, kCornerRadius);
     painter.fillPath(path, Theme::color(Theme::surface));
+}
+
+QLabel* BottomSheet::makeTitle(const QString& text) {
+    auto* title = new QLabel(text);
+    QFont font = title->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    title->setFont(font);
+    title->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::color(Theme::primary).name(QColor::HexArgb)));
+    return title;
+}
+
+QScrollArea* BottomSheet::makeScrollArea(QWidget* inner) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    scroll->setWidget(inner);
+    return scroll;
 }

@@ -4,6 +4,7 @@
 
 #include "screens/common/modal_overlay.h"
 
+class QLabel;
 class QScrollArea;
 
 // A modal sheet that rises from the bottom of the main window over a dimming
@@ -24,6 +25,11 @@ public:
     static BottomSheet* current(const QWidget* context);
 
     QWidget* content() const { return m_content; }
+
+    // Parts every sheet's content uses: the green bold title of its header row,
+    // and a transparent scroll area around `inner` (which it takes over).
+    static QLabel* makeTitle(const QString& text);
+    static QScrollArea* makeScrollArea(QWidget* inner);
 
 protected:
     QRect panelGeometry(double progress) const override;

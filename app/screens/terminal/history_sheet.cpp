@@ -10,6 +10,7 @@
 #include "main/fonts.h"
 #include "main/icons.h"
 #include "main/theme.h"
+#include "screens/common/bottom_sheet.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ HistorySheet::HistorySheet(QStringList items, std::function<void(QString)> onSel
     m_header = new QWidget;
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("历史记录"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::primary)));
+    auto* title = BottomSheet::makeTitle(QStringLiteral("历史记录"));
     header->addWidget(title);
     header->addStretch(1);
     auto* clear =
@@ -90,15 +86,7 @@ HistorySheet::HistorySheet(QStringList items, std::function<void(QString)> onSel
     }
     rows->addStretch(1);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-    m_scroll->setWidget(m_list);
+    m_scroll = BottomSheet::makeScrollArea(m_list);
     layout->addWidget(m_scroll, 1);
 }
 

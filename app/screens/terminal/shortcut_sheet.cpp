@@ -11,6 +11,7 @@
 #include "main/fonts.h"
 #include "main/icons.h"
 #include "main/theme.h"
+#include "screens/common/bottom_sheet.h"
 #include "screens/common/flow_layout.h"
 #include "screens/terminal/shortcut_sheet_state.h"
 
@@ -48,12 +49,7 @@ ShortcutSheet::ShortcutSheet(TerminalProvider* sessionModel, std::function<void(
     layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("快捷指令"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::primary)));
+    auto* title = BottomSheet::makeTitle(QStringLiteral("快捷指令"));
     header->addWidget(title);
     header->addStretch(1);
     m_editButton = new QPushButton;
