@@ -6,10 +6,10 @@ export CCACHE_NOHASHDIR := 1
 setup:
 	bash scripts/setup
 
-# Builds everything and starts the client against the local gateway simulator.
+# Builds the optimised client and starts it against the local gateway simulator.
 run: setup
 	cmake --preset local
-	cmake --build --preset local
+	cmake --build --preset local --target sablo gateway-sim
 	bash scripts/run-local build/local
 
 # Builds and runs every test (unit, widget, Secret Service, end-to-end).
@@ -24,9 +24,10 @@ test-asan: setup
 	cmake --build --preset asan
 	bash scripts/run-tests asan
 
+# The terminal view's edit-to-frame cost against a naive view (offscreen).
 bench: setup
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target bench_terminal_view
 	bash scripts/run-bench build/release
 
 format:
