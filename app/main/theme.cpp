@@ -71,13 +71,6 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBo
     border: 1px solid @primary@;
 }
 QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled { color: @grey@; }
-QLineEdit#hiddenInput {
-    background: transparent;
-    color: transparent;
-    border: none;
-    padding: 0;
-    selection-background-color: transparent;
-}
 QLabel[fieldLabel="true"] { color: @primary@; }
 QPushButton {
     background-color: @primary@;

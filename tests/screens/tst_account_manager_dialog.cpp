@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(h->model()->terminalContent().count(QStringLiteral("ERROR: ")), 1);
         QVERIFY(!h->model()->isConnected());
         QVERIFY(h->model()->savedAccounts().isEmpty());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
     }
 
     void connectsASavedAccount() {
@@ -391,7 +391,7 @@ private slots:
         QVERIFY(body.contains("\"username\":\"ub\""));
         QTRY_VERIFY(!dialog());
         QVERIFY(h->model()->isConnected());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
     }
 
     void deletesAtOnce() {
@@ -470,7 +470,7 @@ private slots:
             QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!dialog());
         QVERIFY(h->model()->savedAccounts().isEmpty());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
         // The next opening starts afresh.
         open();
         QCOMPARE(state()->nameController->text(), QString());

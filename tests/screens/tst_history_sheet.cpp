@@ -110,7 +110,7 @@ private slots:
         QTest::mouseClick(clear, Qt::LeftButton);
         QVERIFY(h->model()->commandHistory().isEmpty());
         QTRY_VERIFY(!sheet());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
 
         open();
         QVERIFY(!sheet());
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), rows.at(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!sheet());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
 
         if (connected) {
             QTRY_COMPARE(h->gateway.requestCount(), 1);

@@ -77,7 +77,7 @@ private:
 
     void verifyFocusBackOnTerminal() {
         QTRY_VERIFY(!sheet());
-        QTRY_COMPARE(focusName(), QStringLiteral("hiddenInput"));
+        QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
     }
 
 private slots:

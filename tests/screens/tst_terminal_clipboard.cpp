@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -83,7 +82,7 @@ private slots:
         m_fixture->drag(from, to);
         QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
         QVERIFY(m_fixture->copyAction()->isEnabled());
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_C, Qt::ControlModifier);
 
         QCOMPARE(QApplication::clipboard()->text(), expected);
         SnackBar* notice = SnackBar::current(m_fixture->screen());
@@ -97,8 +96,8 @@ private slots:
     void noSelectionCopiesNothing() {
         QVERIFY(!m_fixture->state()->hasTerminalSelection());
         QVERIFY(!m_fixture->copyAction()->isEnabled());
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::ControlModifier);
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_C, Qt::MetaModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_C, Qt::MetaModifier);
         QVERIFY(m_fixture->waitFrames(1));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(!SnackBar::current(m_fixture->screen()));
@@ -110,7 +109,7 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, m_fixture->pointAt(12));
         QTRY_COMPARE(m_fixture->model()->cursorOffset(), qsizetype(12));
         QVERIFY(!m_fixture->state()->hasTerminalSelection());
-        QTRY_VERIFY(m_fixture->hiddenInput()->hasFocus());
+        QTRY_VERIFY(m_fixture->view()->hasFocus());
         // Behind the end of a line the cursor goes to that line's end.
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
                           m_fixture->pointAt(8) + QPoint(300, 0));
@@ -121,16 +120,15 @@ private slots:
         QVERIFY(!m_fixture->model()->isConnected());
         const QString pasted = QStringLiteral("AV\nSD1Y\r\n  ");
         QApplication::clipboard()->setText(pasted);
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE(m_fixture->model()->terminalContent(), kText + pasted);
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::MetaModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_V, Qt::MetaModifier);
         QTRY_COMPARE(m_fixture->model()->terminalContent(), kText + pasted + pasted);
-        QCOMPARE(m_fixture->hiddenInput()->text(), QStringLiteral("\u200B"));
     }
 
     void emptyClipboardPastesNothing() {
         QApplication::clipboard()->clear();
-        QTest::keyClick(m_fixture->hiddenInput(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(m_fixture->view(), Qt::Key_V, Qt::ControlModifier);
         QVERIFY(m_fixture->waitFrames(1));
         QCOMPARE(m_fixture->model()->terminalContent(), kText);
     }

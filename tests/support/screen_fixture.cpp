@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,7 +43,7 @@ bool ScreenFixture::start() {
     m_scope->show();
     if (!QTest::qWaitForWindowActive(m_scope.get()))
         return false;
-    return QTest::qWaitFor([this] { return hiddenInput() && hiddenInput()->hasFocus(); }, 5000);
+    return QTest::qWaitFor([this] { return view() && view()->hasFocus(); }, 5000);
 }
 
 TerminalScreenState* ScreenFixture::state() const {
@@ -55,10 +54,6 @@ TerminalProvider* ScreenFixture::model() const {
 }
 TerminalView* ScreenFixture::view() const {
     return m_screen->findChild<TerminalView*>();
-}
-
-QLineEdit* ScreenFixture::hiddenInput() const {
-    return m_screen->findChild<QLineEdit*>(QStringLiteral("hiddenInput"));
 }
 
 QAction* ScreenFixture::copyAction() const {
@@ -95,7 +90,7 @@ void ScreenFixture::setText(const QString& text, qsizetype cursor) {
 
 void ScreenFixture::press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text,
                           bool autoRepeat) {
-    QLineEdit* field = hiddenInput();
+    QWidget* field = view();
     if (autoRepeat) {
         QKeyEvent down(QEvent::KeyPress, key, modifiers, text, true);
         QApplication::sendEvent(field, &down);
@@ -115,7 +110,7 @@ void ScreenFixture::compose(const QString& preedit) {
     QList<QInputMethodEvent::Attribute> attributes;
     attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, preedit.size(), 1);
     QInputMethodEvent event(preedit, attributes);
-    QApplication::sendEvent(hiddenInput(), &event);
+    QApplication::sendEvent(view(), &event);
 }
 
 void ScreenFixture::composeAfterCommit(const QString& text, const QString& preedit) {
@@ -123,13 +118,13 @@ void ScreenFixture::composeAfterCommit(const QString& text, const QString& preed
     attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, preedit.size(), 1);
     QInputMethodEvent event(preedit, attributes);
     event.setCommitString(text);
-    QApplication::sendEvent(hiddenInput(), &event);
+    QApplication::sendEvent(view(), &event);
 }
 
 void ScreenFixture::commit(const QString& text) {
     QInputMethodEvent event;
     event.setCommitString(text);
-    QApplication::sendEvent(hiddenInput(), &event);
+    QApplication::sendEvent(view(), &event);
 }
 
 bool ScreenFixture::waitFrames(int frames) {

@@ -10,7 +10,6 @@ class InMemoryCredentialStore;
 class InMemoryPreferencesStore;
 class ProviderScope;
 class QAction;
-class QLineEdit;
 class TerminalProvider;
 class TerminalScreen;
 class TerminalScreenState;
@@ -20,7 +19,7 @@ namespace testsupport {
 
 // A shown TerminalScreen inside its own ProviderScope, whose model talks to a
 // scripted local gateway and keeps its settings in memory. The window is
-// active and the hidden input field has the focus once start() returns true.
+// active and the terminal view has the focus once start() returns true.
 class ScreenFixture {
 public:
     ScreenFixture();
@@ -39,7 +38,6 @@ public:
     TerminalScreenState* state() const;
     TerminalProvider* model() const;
     TerminalView* view() const;
-    QLineEdit* hiddenInput() const;
     QAction* copyAction() const;
     QAction* pasteAction() const;
 
@@ -49,14 +47,14 @@ public:
     // the cursor at `cursor` (-1: the end).
     void setText(const QString& text, qsizetype cursor = -1);
 
-    // One key-down event at the hidden field, as the platform delivers it.
+    // One key-down event at the terminal view, as the platform delivers it.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                const QString& text = QString(), bool autoRepeat = false);
-    // An input-method event at the hidden field: preedit text being composed.
+    // An input-method event at the terminal view: preedit text being composed.
     void compose(const QString& preedit);
     // An input-method event that commits `text` and goes on composing `preedit`.
     void composeAfterCommit(const QString& text, const QString& preedit);
-    // An input-method event at the hidden field: the composition ends with `text`.
+    // An input-method event at the terminal view: the composition ends with `text`.
     void commit(const QString& text);
     // Processes events until the screen has drawn `frames` more frames.
     bool waitFrames(int frames);

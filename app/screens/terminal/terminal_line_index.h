@@ -57,6 +57,8 @@ public:
     qsizetype cachedLayoutCount() const { return qsizetype(m_layouts.size()); }
 
     const QFont& font() const { return m_font; }
+    // Where a row's baseline lies below the row's top.
+    qreal baseline() const { return m_baseline; }
 
 private:
     enum class RunState : quint8 { Unknown, Single, Multiple };

@@ -22,6 +22,12 @@ QRectF TerminalPainter::cursorBarRect(const QPointF& caret) {
     return QRectF(caret, QSizeF(TerminalStyles::cursorBarWidth, TerminalStyles::cursorBarHeight));
 }
 
+QRectF TerminalPainter::preeditRect(const Preedit& preedit) {
+    const qreal width = preedit.layout->lineAt(0).naturalTextWidth();
+    return QRectF(preedit.at,
+                  QSizeF(width + TerminalStyles::cursorBarWidth, TerminalStyles::lineHeight));
+}
+
 void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QStringView text,
                             const Frame& frame) {
     painter.fillRect(frame.exposed, QColor::fromRgba(TerminalStyles::background));
@@ -60,6 +66,19 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
             }
         }
         layout.draw(&painter, position, selections, clip);
+    }
+
+    if (frame.preedit && frame.preedit->layout) {
+        // Covers the characters behind it: the composition is not yet text.
+        const Preedit& preedit = *frame.preedit;
+        const QRectF area = preeditRect(preedit).translated(frame.textOrigin);
+        painter.fillRect(area, QColor::fromRgba(TerminalStyles::background));
+        preedit.layout->draw(&painter, area.topLeft());
+        if (preedit.cursor >= 0) {
+            const qreal x = preedit.layout->lineAt(0).cursorToX(preedit.cursor);
+            painter.fillRect(cursorBarRect(area.topLeft() + QPointF(x, 0)),
+                             QColor::fromRgba(TerminalStyles::cursorBar));
+        }
     }
 
     if (frame.caret && frame.cursorOpacity > 0) {

@@ -2,11 +2,9 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -113,11 +111,11 @@ void TerminalScreenState::build() {
         column->addWidget(area, 1);
     else
         column->addStretch(1);
-    column->addWidget(buildHiddenInputField());
+    column->addWidget(buildFrameProbe());
     wireTerminalView();
 
-    // The bindings reach the screen whenever the focused control leaves the
-    // keys unhandled (the hidden field lets them through, see eventFilter).
+    // The bindings reach the screen as shortcuts before the terminal view
+    // sees the key.
     m_copyAction = new QAction(screen);
     m_copyAction->setObjectName(QStringLiteral("copyTerminalSelection"));
     m_copyAction->setShortcuts(
@@ -138,19 +136,23 @@ void TerminalScreenState::build() {
     connect(m_pasteAction, &QAction::triggered, this, [this] { pasteFromClipboard(); });
     screen->addAction(m_pasteAction);
 
-    // The first focus goes to the hidden field once the screen has drawn.
-    QPointer<TerminalScreenState> self(this);
-    afterNextFrame(frameProbe(), [self] {
-        if (!self || !self->isShown() || !self->m_hiddenInput)
-            return;
-        self->m_hiddenInput->setFocus(Qt::OtherFocusReason);
-    });
+    // The terminal view takes the keys from the start (once it is shown).
+    if (TerminalView* view = terminalView())
+        view->setFocus(Qt::OtherFocusReason);
     showPendingWarning();
 }
 
+QWidget* TerminalScreenState::buildFrameProbe() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("frameProbe"));
+    row->setFixedHeight(1);
+    m_frameProbe = row;
+    return row;
+}
+
 QWidget* TerminalScreenState::frameProbe() const {
-    if (m_hiddenInput && m_hiddenInput->parentWidget())
-        return m_hiddenInput->parentWidget();
+    if (m_frameProbe)
+        return m_frameProbe;
     return m_screen;
 }
 
@@ -169,6 +171,9 @@ void TerminalScreenState::wireTerminalView() {
     connect(view, &TerminalView::secondaryReleased, this,
             [this](QPoint globalPosition) { showContextMenu(globalPosition, m_terminalProvider); });
     connect(view, &TerminalView::linkActivated, this, [this](QString url) { launchUrl(url); });
+    connect(view, &TerminalView::textCommitted, this, &TerminalScreenState::commitInputMethodText,
+            Qt::UniqueConnection);
+    view->setKeyHandler([this, view](QKeyEvent* event) { return handleKeyEvent(view, event); });
     view->setCursorBarVisible(!m_hasTerminalSelection);
     view->setCursorOpacity(m_cursorBlinkController->currentValue().toReal());
 }
@@ -205,40 +210,8 @@ void TerminalScreenState::restartCursorBlink() {
 }
 
 bool TerminalScreenState::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_screen) {
-        if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-            build();
-        return false;
-    }
-    if (watched != m_hiddenInput)
-        return false;
-    const auto isBindingChord = [](const QKeyEvent* key) {
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        return (key->key() == Qt::Key_C || key->key() == Qt::Key_V) &&
-               (mods == Qt::ControlModifier || mods == Qt::MetaModifier);
-    };
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        // A copy chord reaches the field only while copying is disabled; the
-        // field would otherwise take Meta+C as a typed "c".
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (isBindingChord(key))
-            return true;
-        return handleKeyEvent(watched, static_cast<QKeyEvent*>(event));
-    }
-    case QEvent::ShortcutOverride:
-        // The line edit would claim Ctrl+C and Ctrl+V for itself; the screen's
-        // copy and paste bindings take them instead.
-        return isBindingChord(static_cast<QKeyEvent*>(event));
-    case QEvent::InputMethod: {
-        const auto* ime = static_cast<QInputMethodEvent*>(event);
-        m_hiddenComposing = !ime->preeditString().isEmpty();
-        // The field applies the event after this filter; the flush is queued
-        // behind it and sees the result.
-        onHiddenInput();
-        return false;
-    }
-    default:
-        return false;
-    }
+    if (watched == m_screen &&
+        (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+        build();
+    return false;
 }

@@ -4,7 +4,7 @@
 // lives here so tests can drive the behaviour without painting.
 //
 // Sections are owned by area; add private helpers inside your own section:
-//   view, highlighting, keyboard, hidden input, clipboard, scroll, sendAiMessage
+//   view, highlighting, keyboard, input method, clipboard, scroll, sendAiMessage
 //   app bar and toolbar
 //   sheets and account manager
 
@@ -24,7 +24,6 @@
 
 class QKeyEvent;
 class QWidget;
-class QLineEdit;
 class QScrollBar;
 class QVariantAnimation;
 class QAction;
@@ -45,8 +44,7 @@ public:
     bool isShown() const;
 
     // ---- view, highlighting, cursor ------------------------------------
-    // Builds the whole screen into `screen`: app bar, toolbar, terminal area,
-    // hidden input row.
+    // Builds the whole screen into `screen`: app bar, toolbar, terminal area.
     void build();
     QWidget* buildViewportArea(double keyboardInset);
     QPointF calculateCursorPosition(const QString& text, qsizetype cursorOffset) const;
@@ -62,13 +60,14 @@ public:
     // Attaches to the session model found in the surroundings.
     void attach();
 
-    // ---- keyboard, hidden input, selection, clipboard -------------------
+    // ---- keyboard, input method, selection, clipboard -------------------
+    // The terminal view's key handler: every key of one event is applied in
+    // that event. False leaves the key to travel on (bindings, Tab, Escape).
     bool handleKeyEvent(QObject* focusNode, QKeyEvent* event);
-    QWidget* buildHiddenInputField();
-    void ensureHiddenState();
-    void resetHiddenInput();
-    void onHiddenInput();
-    void flushHiddenInputFromController(int attempt);
+    // An input method's commit: the replaced range (relative to the cursor,
+    // within its line) goes, then `text` is one insertion at the cursor.
+    void commitInputMethodText(const QString& text, int replacementStart, int replacementLength);
+    // Gives the keyboard focus back to the terminal view and restarts the blink.
     void ensureFocus();
     void onTerminalTextSelectionChanged();
     void copyTerminalSelectionToClipboard(TerminalProvider* sessionModel);
@@ -115,11 +114,11 @@ private:
     QPointer<TerminalProvider> m_terminalProvider;
     bool m_hasTerminalSelection = false;
 
-    // ---- view, highlighting, keyboard, hidden input, scroll: private -----
+    // ---- view, highlighting, keyboard, input method, scroll: private -----
     // view and cursor-following scroll
     QPointer<QVariantAnimation> m_verticalScrollAnimation;
     QPointer<QVariantAnimation> m_horizontalScrollAnimation;
-    // keyboard, hidden input, clipboard, cursor blink, attachment
+    // keyboard, input method, clipboard, cursor blink, attachment
     bool eventFilter(QObject* watched, QEvent* event) override;
     TerminalView* terminalView() const;
     void wireTerminalView();
@@ -128,13 +127,11 @@ private:
     // A one-pixel row whose repaint marks the next frame; watching the screen
     // or the terminal view would repaint all of the text just to wait a frame.
     QWidget* frameProbe() const;
-    QPointer<QLineEdit> m_hiddenInput;
+    QWidget* buildFrameProbe();
+    QPointer<QWidget> m_frameProbe;
     QVariantAnimation* m_cursorBlinkController = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_pasteAction = nullptr;
-    bool m_isResettingHiddenInput = false;
-    bool m_hiddenFlushScheduled = false;
-    bool m_hiddenComposing = false; // an input method has preedit text in the field
     bool m_removed = false;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;

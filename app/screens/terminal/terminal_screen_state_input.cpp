@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -13,18 +12,33 @@
 
 #include "main/icons.h"
 #include "main/theme.h"
-#include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/terminal_view.h"
 
 namespace {
 
-// The hidden field always holds this one character at rest; anything else in
-// it is what the user typed since the last flush.
-const QString kMarker = QStringLiteral("\u200B");
-constexpr int kMaxCompositionRetries = 120;
 constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
 constexpr int kMenuIconSize = 16;
+
+// Whether a key event types its text, as a text field would take it: only
+// printable, format and private-use characters, and no Control or Meta chord
+// (AltGr, reported by some platforms as Control+Alt, still types).
+bool isTypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers chord =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (chord != (Qt::ControlModifier | Qt::AltModifier) &&
+        (chord & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.begin(), codePoints.end(), [](uint code) {
+        const QChar::Category category = QChar::category(char32_t(code));
+        return QChar::isPrint(char32_t(code)) || category == QChar::Other_Format ||
+               category == QChar::Other_PrivateUse;
+    });
+}
 
 } // namespace
 
@@ -39,9 +53,11 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
             sendAiMessage();
         else
             model->sendCommand();
-        ensureHiddenState();
         ensureFocus();
         return true;
+    case Qt::Key_Backspace:
+        model->backspace();
+        break;
     case Qt::Key_Left:
         model->moveCursor(-1);
         break;
@@ -73,115 +89,44 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
         model->toggleInsertMode();
         break;
     default:
-        return false;
+        if (!isTypedText(*event))
+            return false;
+        model->insertAtCursor(event->text());
+        break;
     }
-    ensureHiddenState();
     return true;
 }
 
-QWidget* TerminalScreenState::buildHiddenInputField() {
-    auto* row = new QWidget;
-    row->setFixedHeight(1);
-    auto* field = new QLineEdit(row);
-    field->setObjectName(QStringLiteral("hiddenInput"));
-    // Far to the left of the row: it takes the keyboard and the input method
-    // but is never seen.
-    field->setGeometry(-9999, 0, 100, 40);
-    field->setFrame(false);
-    field->setTextMargins(0, 0, 0, 0);
-    field->setContextMenuPolicy(Qt::NoContextMenu);
-    field->setDragEnabled(false);
-    field->setInputMethodHints(Qt::ImhNone);
-    QFont font = field->font();
-    font.setPixelSize(14);
-    field->setFont(font);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, Qt::transparent);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Highlight, Qt::transparent);
-    field->setPalette(palette);
-    field->setText(kMarker);
-    field->setCursorPosition(1);
-    field->installEventFilter(this);
-    connect(field, &QLineEdit::textChanged, this, &TerminalScreenState::onHiddenInput);
-    connect(field, &QLineEdit::cursorPositionChanged, this, &TerminalScreenState::onHiddenInput);
-    connect(field, &QLineEdit::selectionChanged, this, &TerminalScreenState::onHiddenInput);
-    m_hiddenInput = field;
-    return row;
-}
-
-void TerminalScreenState::ensureHiddenState() {
-    if (m_hiddenInput && m_hiddenInput->text() != kMarker)
-        resetHiddenInput();
-}
-
-void TerminalScreenState::resetHiddenInput() {
-    if (!m_hiddenInput)
+void TerminalScreenState::commitInputMethodText(const QString& text, int replacementStart,
+                                                int replacementLength) {
+    if (!m_terminalProvider)
         return;
-    m_isResettingHiddenInput = true;
-    m_hiddenInput->setText(kMarker);
-    m_hiddenInput->setCursorPosition(1);
-    m_isResettingHiddenInput = false;
-}
-
-void TerminalScreenState::onHiddenInput() {
-    if (m_isResettingHiddenInput || m_hiddenFlushScheduled)
-        return;
-    m_hiddenFlushScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_hiddenFlushScheduled = false;
-            if (isShown() && !m_isResettingHiddenInput)
-                flushHiddenInputFromController(0);
-        },
-        Qt::QueuedConnection);
-}
-
-void TerminalScreenState::flushHiddenInputFromController(int attempt) {
-    if (!isShown() || m_isResettingHiddenInput || !m_hiddenInput || !m_terminalProvider)
-        return;
-    if (m_hiddenComposing) {
-        // The model is left alone until the input method commits.
-        if (attempt >= kMaxCompositionRetries)
-            return;
-        QPointer<TerminalScreenState> self(this);
-        afterNextFrame(frameProbe(), [self, attempt] {
-            if (self && self->isShown() && !self->m_isResettingHiddenInput)
-                self->flushHiddenInputFromController(attempt + 1);
-        });
-        return;
+    TerminalProvider* model = m_terminalProvider;
+    if (replacementStart != 0 || replacementLength > 0) {
+        // The input method was told the cursor's line only; it cannot reach
+        // beyond it.
+        const QString& content = model->terminalContent();
+        const qsizetype cursor = model->cursorOffset();
+        const qsizetype lineStart = cursor == 0 ? 0 : content.lastIndexOf(u'\n', cursor - 1) + 1;
+        qsizetype lineEnd = content.indexOf(u'\n', cursor);
+        if (lineEnd < 0)
+            lineEnd = content.size();
+        const qsizetype from = std::clamp<qsizetype>(cursor + replacementStart, lineStart, lineEnd);
+        const qsizetype to =
+            std::clamp<qsizetype>(from + std::max(replacementLength, 0), from, lineEnd);
+        if (from != cursor)
+            model->setCursorOffset(from);
+        for (qsizetype i = from; i < to; ++i)
+            model->deleteAtCursor();
     }
-    QString text = m_hiddenInput->text();
-    if (text == kMarker)
-        return;
-    if (text.isEmpty()) {
-        m_terminalProvider->backspace();
-    } else if (text.size() > 1) {
-        const qsizetype marker = text.indexOf(kMarker);
-        if (marker >= 0)
-            text.remove(marker, 1);
-        if (!text.isEmpty())
-            m_terminalProvider->insertAtCursor(text);
-    }
-    resetHiddenInput();
-    if (m_hiddenInput && !m_hiddenInput->hasFocus())
-        ensureFocus();
+    if (!text.isEmpty())
+        model->insertAtCursor(text);
 }
 
 void TerminalScreenState::ensureFocus() {
-    if (!m_hiddenInput)
-        return;
-    resetHiddenInput();
-    m_hiddenInput->setFocus(Qt::OtherFocusReason);
+    if (TerminalView* view = terminalView())
+        view->setFocus(Qt::OtherFocusReason);
     restartCursorBlink();
-    QPointer<TerminalScreenState> self(this);
-    afterNextFrame(frameProbe(), [self] {
-        if (!self || !self->isShown() || !self->m_hiddenInput)
-            return;
-        self->resetHiddenInput();
-        self->m_hiddenInput->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void TerminalScreenState::onTerminalTextSelectionChanged() {
@@ -272,19 +217,7 @@ void TerminalScreenState::onTerminalClearedSyncSelection() {
         m_copyAction->setEnabled(false);
     if (hadSelection)
         emit stateChanged();
-    resetHiddenInput();
-    if (m_hiddenInput)
-        m_hiddenInput->setFocus(Qt::OtherFocusReason);
-    restartCursorBlink();
-    QPointer<TerminalScreenState> self(this);
-    afterNextFrame(frameProbe(), [self] {
-        if (!self || !self->isShown())
-            return;
-        emit self->stateChanged();
-        self->resetHiddenInput();
-        if (self->m_hiddenInput)
-            self->m_hiddenInput->setFocus(Qt::OtherFocusReason);
-    });
+    ensureFocus();
 }
 
 QCoro::Task<void> TerminalScreenState::pasteFromClipboard() {

@@ -1,6 +1,8 @@
 #include "screens/terminal/terminal_view.h"
 
 #include <QApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,8 +39,10 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
       m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())) {
     setObjectName(QStringLiteral("terminalView"));
     setFrameShape(QFrame::NoFrame);
-    // Keys belong to the hidden input field; the text region never takes focus.
-    setFocusPolicy(Qt::NoFocus);
+    // The view itself takes keys and input-method text; its viewport only draws.
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setInputMethodHints(Qt::ImhNone);
     viewport()->setFocusPolicy(Qt::NoFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
@@ -237,13 +241,23 @@ void TerminalView::onModelChanged() {
 }
 
 std::optional<QPointF> TerminalView::visibleCaret() const {
-    if (!m_cursorBarVisible) {
+    // While composing, the input method's own cursor stands in for the bar.
+    if (!m_cursorBarVisible || !m_preedit.isEmpty()) {
         return std::nullopt;
     }
     return caretPoint(cursorOffset());
 }
 
 void TerminalView::updateCaret() {
+    const auto preedit = preeditRect();
+    if (preedit != m_paintedPreedit) {
+        for (const auto& area : {m_paintedPreedit, preedit}) {
+            if (area) {
+                viewport()->update(viewportRect(*area));
+            }
+        }
+    }
+    updateInputMethod();
     const auto caret = visibleCaret();
     if (caret == m_paintedCaret) {
         return;
@@ -312,6 +326,10 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     }
     frame.caret = visibleCaret();
     frame.cursorOpacity = m_cursorOpacity;
+    if (m_preeditLayout) {
+        frame.preedit = TerminalPainter::Preedit{m_preeditLayout.get(), caretPoint(cursorOffset()),
+                                                 m_preeditCursor};
+    }
     const QRegion& region = event->region();
     if (region.rectCount() <= kMaxPaintedPieces) {
         for (const QRect& piece : region) {
@@ -323,6 +341,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         TerminalPainter::paint(painter, *m_index, content, frame);
     }
     m_paintedCaret = frame.caret;
+    m_paintedPreedit = preeditRect();
 
     // Only the rows in sight (and the cursor's) keep their layouts.
     const auto [first, last] =
@@ -344,12 +363,17 @@ void TerminalView::scrollContentsBy(int dx, int dy) {
         // Only the horizontal view moves sideways; the insets stay put.
         viewport()->scroll(dx, 0, textClip());
     }
+    updateInputMethod();
 }
 
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
+    }
+    if (!m_preedit.isEmpty()) {
+        // A click ends the composition where it stands, as in a text field.
+        QGuiApplication::inputMethod()->commit();
     }
     m_pressed = true;
     m_dragging = false;
@@ -447,4 +471,129 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
     }
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
     event->accept();
+}
+
+void TerminalView::setKeyHandler(KeyHandler handler) {
+    m_keyHandler = std::move(handler);
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event) {
+    // Applied here, in this event: keys queued behind it see its result.
+    if (m_keyHandler && m_keyHandler(event)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+    // The commit lands first; the new composition then starts at the cursor
+    // the commit left.
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        emit textCommitted(event->commitString(), event->replacementStart(),
+                           event->replacementLength());
+    }
+    setPreedit(event->preeditString(), event->attributes());
+    event->accept();
+}
+
+void TerminalView::setPreedit(const QString& text,
+                              const QList<QInputMethodEvent::Attribute>& attributes) {
+    if (text.isEmpty() && m_preedit.isEmpty()) {
+        return;
+    }
+    m_preedit = text;
+    m_preeditCursor = -1;
+    m_preeditLayout.reset();
+    if (!text.isEmpty()) {
+        QTextCharFormat base = TerminalStyles::format(TerminalRunStyle::Base);
+        base.setFontUnderline(true);
+        QList<QTextLayout::FormatRange> formats{{0, int(text.size()), base}};
+        m_preeditCursor = int(text.size());
+        for (const QInputMethodEvent::Attribute& attribute : attributes) {
+            if (attribute.type == QInputMethodEvent::TextFormat) {
+                const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+                if (format.isValid() && attribute.length > 0) {
+                    formats.append({attribute.start, attribute.length, format});
+                }
+            } else if (attribute.type == QInputMethodEvent::Cursor) {
+                m_preeditCursor = attribute.length > 0
+                                      ? int(std::clamp<qsizetype>(attribute.start, 0, text.size()))
+                                      : -1;
+            }
+        }
+        m_preeditLayout = std::make_unique<QTextLayout>(text, m_index->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        m_preeditLayout->setTextOption(option);
+        m_preeditLayout->setFormats(formats);
+        m_preeditLayout->beginLayout();
+        QTextLine line = m_preeditLayout->createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        line.setPosition(QPointF(0, m_index->baseline() - line.ascent()));
+        m_preeditLayout->endLayout();
+    }
+    updateCaret();
+}
+
+std::optional<QRectF> TerminalView::preeditRect() const {
+    if (!m_preeditLayout) {
+        return std::nullopt;
+    }
+    return TerminalPainter::preeditRect({m_preeditLayout.get(), caretPoint(cursorOffset()), 0});
+}
+
+QRect TerminalView::cursorRectangle() const {
+    const QRectF bar = TerminalPainter::cursorBarRect(caretPoint(cursorOffset()));
+    return bar.translated(textOrigin() + viewport()->geometry().topLeft()).toAlignedRect();
+}
+
+void TerminalView::updateInputMethod() {
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition |
+                                               Qt::ImSurroundingText | Qt::ImAnchorPosition);
+    }
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const QStringView content = text();
+    const qsizetype cursor = std::clamp<qsizetype>(cursorOffset(), 0, content.size());
+    const qsizetype lineStart = cursor == 0 ? 0 : content.lastIndexOf(u'\n', cursor - 1) + 1;
+    qsizetype lineEnd = content.indexOf(u'\n', cursor);
+    if (lineEnd < 0) {
+        lineEnd = content.size();
+    }
+    const int column = int(cursor - lineStart);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cursorRectangle();
+    case Qt::ImFont:
+        return m_index->font();
+    case Qt::ImHints:
+        return int(inputMethodHints());
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return column;
+    case Qt::ImAbsolutePosition:
+        return cursor;
+    case Qt::ImSurroundingText:
+        return content.mid(lineStart, lineEnd - lineStart).toString();
+    case Qt::ImTextBeforeCursor:
+        return content.mid(lineStart, column).toString();
+    case Qt::ImTextAfterCursor:
+        return content.mid(cursor, lineEnd - cursor).toString();
+    case Qt::ImCurrentSelection:
+        return QString();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event) {
+    // Qt commits a composition when the focus moves; whatever is left over
+    // must not stay drawn at the cursor.
+    setPreedit(QString(), {});
+    QAbstractScrollArea::focusOutEvent(event);
 }

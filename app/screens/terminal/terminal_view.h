@@ -4,16 +4,23 @@
 // with its coloured runs and the cursor bar, scrolls in both directions and
 // reports mouse selection. It keeps a line index and per-line cached runs and
 // lays out and paints only the visible lines.
+//
+// It also takes the keyboard focus: each key goes to the key handler within
+// its own event, and an input method composes at the terminal cursor (the
+// preedit is drawn there; the model sees only the commit).
 
 #include <QAbstractScrollArea>
+#include <QInputMethodEvent>
 #include <QPointF>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 class TerminalProvider;
 class TerminalLineIndex;
+class QTextLayout;
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -47,6 +54,17 @@ public:
     QString linkAt(QPoint viewportPosition) const;
     const TerminalLineIndex& lineIndex() const { return *m_index; }
 
+    // Handles a key-down or key-repeat event; false lets the key travel on.
+    using KeyHandler = std::function<bool(QKeyEvent*)>;
+    void setKeyHandler(KeyHandler handler);
+
+    // The input method's composition in progress; empty when there is none.
+    QString preeditText() const { return m_preedit; }
+    // The terminal cursor's bar in the view's own coordinates, where
+    // composition is drawn and candidate windows open.
+    QRect cursorRectangle() const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     static constexpr int inset = 12; // left, top and right of the text
 
 signals:
@@ -54,6 +72,9 @@ signals:
     void primaryTapped();
     void secondaryReleased(QPoint globalPosition);
     void linkActivated(QString url);
+    // An input method committed `text`, replacing `replacementLength` code
+    // units that start `replacementStart` from the cursor.
+    void textCommitted(QString text, int replacementStart, int replacementLength);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +85,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void onModelChanged();
@@ -77,6 +101,9 @@ private:
     std::optional<QPointF> visibleCaret() const;
     void updateCaret();
     void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);
+    void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
+    std::optional<QRectF> preeditRect() const; // text coordinates
+    void updateInputMethod();
 
     QPointer<TerminalProvider> m_provider;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
@@ -87,6 +114,13 @@ private:
     qreal m_cursorOpacity = 1;
     double m_bottomInsetFraction = 0.2;
     bool m_laidOut = false;
+
+    // keys and the input method
+    KeyHandler m_keyHandler;
+    QString m_preedit;
+    std::unique_ptr<QTextLayout> m_preeditLayout;
+    int m_preeditCursor = -1; // -1: the input method hides its cursor
+    std::optional<QRectF> m_paintedPreedit;
 
     // the left button's gesture
     bool m_pressed = false;
