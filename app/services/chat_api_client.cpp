@@ -1,13 +1,11 @@
 #include "services/chat_api_client.h"
 
-#include "models/protocol_error.h"
 #include "services/http_support.h"
+#include "services/reply_readers.h"
 
 #include <QNetworkAccessManager>
 
 namespace {
-
-const QString kRequestFailed = QStringLiteral("请求失败: ");
 
 nlohmann::ordered_json chatBody(const QString& message, const QString& sessionId,
                                 const LlmConfig& config, const QString& screenText) {
@@ -29,7 +27,8 @@ nlohmann::ordered_json chatBody(const QString& message, const QString& sessionId
 } // namespace
 
 ChatApiClient::ChatApiClient(QString baseUrl, std::chrono::milliseconds timeout)
-    : m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_http(http::makeNetworkAccess()) {}
+    : m_baseUrl(std::move(baseUrl)), m_timeout(timeout), m_maxReplyBytes(http::kMaxReplyBytes),
+      m_http(http::makeNetworkAccess()) {}
 
 ChatApiClient::~ChatApiClient() = default;
 
@@ -42,20 +41,7 @@ QCoro::Task<ChatResponse> ChatApiClient::sendChat(QString message, QString sessi
     // Holding the screen text across the wait would make the next keystroke
     // copy the whole text.
     screenText = QString();
-    const http::Exchange exchange =
-        co_await http::send(m_http, http::jsonRequest(url), "POST", body, m_timeout);
-
-    if (exchange.failed())
-        co_return ChatResponse::error(kRequestFailed + exchange.error);
-    try {
-        if (exchange.status != 200) {
-            const auto text = http::decodeBody(exchange.body, exchange.contentType);
-            if (!text)
-                throw ProtocolError("the answer cannot be decoded by its charset");
-            co_return ChatResponse::error(http::statusMessage(exchange.status, *text));
-        }
-        co_return ChatResponse::fromJson(http::parseBodyObject(exchange));
-    } catch (const std::exception& error) {
-        co_return ChatResponse::error(kRequestFailed + QString::fromStdString(error.what()));
-    }
+    const http::Exchange exchange = co_await http::send(m_http, http::jsonRequest(url), "POST",
+                                                        body, m_timeout, m_maxReplyBytes);
+    co_return reply_readers::readChatReply(exchange);
 }

@@ -21,6 +21,9 @@ public:
     ChatApiClient& operator=(const ChatApiClient&) = delete;
 
     const QString& baseUrl() const { return m_baseUrl; }
+    // Replies longer than this are refused (default http::kMaxReplyBytes).
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // Never throws: failures come back as a record of type "error".
@@ -30,6 +33,7 @@ public:
 private:
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
+    qint64 m_maxReplyBytes;
     // Shared with the requests in flight (see http::NetworkAccess).
     std::shared_ptr<QNetworkAccessManager> m_http;
 };

@@ -8,7 +8,9 @@
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace http {
 
@@ -34,7 +36,12 @@ bool isTransportError(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
-enum class Charset { Utf8, Latin1, Ascii };
+// How a body becomes text: one of the protocol's own rules, or a converter of
+// the platform chosen by the charset's name.
+struct Charset {
+    enum Kind { Utf8, Latin1, Ascii, Named } kind = Latin1;
+    QByteArray name; // for Named
+};
 
 const char* const kLatin1Names[] = {"iso-8859-1",  "iso_8859-1", "iso_8859-1:1987", "iso-ir-100",
                                     "latin1",      "l1",         "ibm819",          "cp819",
@@ -51,13 +58,18 @@ bool inList(const QByteArray& name, const auto& list) {
     return false;
 }
 
-std::optional<Charset> knownCharset(const QByteArray& lowerName) {
+std::optional<Charset> namedCharset(const QByteArray& lowerName) {
     if (lowerName == "utf-8")
-        return Charset::Utf8;
+        return Charset{Charset::Utf8, {}};
     if (inList(lowerName, kLatin1Names))
-        return Charset::Latin1;
+        return Charset{Charset::Latin1, {}};
     if (inList(lowerName, kAsciiNames))
-        return Charset::Ascii;
+        return Charset{Charset::Ascii, {}};
+    // GBK, GB18030, Big5, UTF-16 and the like, as far as the platform's
+    // converters know them.
+    if (!lowerName.isEmpty() && !lowerName.contains('\0') &&
+        QStringDecoder(lowerName.constData()).isValid())
+        return Charset{Charset::Named, lowerName};
     return std::nullopt;
 }
 
@@ -81,13 +93,166 @@ Charset charsetFor(const QByteArray& contentType) {
     }
 
     if (mediaType == "application/json" && !charset)
-        return Charset::Utf8;
+        return Charset{Charset::Utf8, {}};
     if (charset) {
-        if (const auto known = knownCharset(*charset))
-            return *known;
+        if (const auto named = namedCharset(*charset))
+            return *named;
     }
-    return Charset::Latin1;
+    return Charset{Charset::Latin1, {}};
 }
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Qt's own UTF-16 and UTF-32 decoders let an odd byte at the end and an
+// unpaired surrogate through without an error; both are malformed. (No other
+// decoder yields a lone surrogate.)
+bool isWholeUnicode(const QByteArray& name, QByteArrayView bytes, const QString& text,
+                    bool cutOff) {
+    if (!cutOff) {
+        switch (QStringConverter::encodingForName(name.constData())
+                    .value_or(QStringConverter::System)) {
+        case QStringConverter::Utf16:
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE:
+            if (bytes.size() % 2 != 0)
+                return false;
+            break;
+        case QStringConverter::Utf32:
+        case QStringConverter::Utf32LE:
+        case QStringConverter::Utf32BE:
+            if (bytes.size() % 4 != 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() && !(cutOff && c.isHighSurrogate() && i + 1 == text.size()))
+            return false;
+    }
+    return true;
+}
+
+// Strict decoding. With `cutOff` the bytes are the start of a longer body, so a
+// character cut in two at their end is dropped instead of counted as an error.
+std::optional<QString> decode(const Charset& charset, QByteArrayView bytes, bool cutOff = false) {
+    switch (charset.kind) {
+    case Charset::Latin1:
+        return QString::fromLatin1(bytes);
+    case Charset::Ascii:
+        if (!isAscii(bytes))
+            return std::nullopt;
+        return QString::fromLatin1(bytes);
+    case Charset::Utf8:
+    case Charset::Named: {
+        // Stateless, so a sequence cut off at the end counts as malformed
+        // instead of waiting for bytes that never come.
+        const auto flags =
+            cutOff ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless;
+        QStringDecoder decoder = charset.kind == Charset::Utf8
+                                     ? QStringDecoder(QStringDecoder::Utf8, flags)
+                                     : QStringDecoder(charset.name.constData(), flags);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        if (charset.kind == Charset::Named && !isWholeUnicode(charset.name, bytes, text, cutOff))
+            return std::nullopt;
+        return text;
+    }
+    }
+    return std::nullopt;
+}
+
+// ISO-8859-1 maps each byte to the code point of the same value, so it turns
+// into UTF-8 in one pass without going through UTF-16.
+QByteArray latin1ToUtf8(QByteArrayView bytes) {
+    QByteArray utf8;
+    utf8.reserve(bytes.size() + std::count_if(bytes.begin(), bytes.end(), [](char byte) {
+                     return static_cast<unsigned char>(byte) >= 0x80;
+                 }));
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            utf8 += byte;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+[[noreturn]] void throwUndecodable() {
+    throw ProtocolError("the answer cannot be decoded by its charset");
+}
+
+// Counts brackets outside strings; cheap next to parsing.
+void checkNesting(QByteArrayView utf8) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char byte : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (byte == '\\')
+                escaped = true;
+            else if (byte == '"')
+                inString = false;
+        } else if (byte == '"') {
+            inString = true;
+        } else if (byte == '[' || byte == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw ProtocolError("the answer is nested more than " +
+                                    std::to_string(kMaxJsonDepth) + " levels deep");
+        } else if (byte == ']' || byte == '}') {
+            --depth;
+        }
+    }
+}
+
+// Parses UTF-8 bytes in place as a JSON object; the parser checks the UTF-8 itself.
+nlohmann::ordered_json parseUtf8Object(QByteArrayView utf8) {
+    checkNesting(utf8);
+    nlohmann::ordered_json json;
+    try {
+        json = nlohmann::ordered_json::parse(utf8.begin(), utf8.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw ProtocolError("the answer is not valid JSON (at byte " + std::to_string(error.byte) +
+                            ")");
+    }
+    if (!json.is_object())
+        throw ProtocolError("the answer is not a JSON object");
+    return json;
+}
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / kMiB);
+    if (bytes >= kKiB && bytes % kKiB == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kKiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// Qt's network thread fills a reply's buffer as fast as the socket delivers
+// unless the buffer is bounded; then it waits until the buffer is read.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// What the reading side of one exchange has taken so far. Shared with the
+// reply's signal handlers, which may run after the coroutine has ended.
+struct Reading {
+    QByteArray body;
+    bool tooLarge = false;
+};
 
 } // namespace
 
@@ -110,7 +275,8 @@ QNetworkRequest jsonRequest(const QUrl& url) {
 }
 
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,
-                           QByteArray body, std::chrono::milliseconds timeout) {
+                           QByteArray body, std::chrono::milliseconds timeout,
+                           qint64 maxReplyBytes) {
     const auto timeoutMs =
         static_cast<int>(std::min<qint64>(timeout.count(), std::numeric_limits<int>::max()));
     // The transfer time-out only measures silence; the deadline below bounds the
@@ -118,6 +284,10 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // Bodies come as sent, so the size limit counts what arrives and no small
+    // compressed body unfolds into a huge one. (Qt's own decompression also
+    // stalls an endless compressed reply after a few megabytes.)
+    request.setRawHeader("Accept-Encoding", "identity");
 
     QNetworkReply* raw = nullptr;
     if (verb == "GET")
@@ -127,6 +297,37 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     else
         raw = network->sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    // Read as it arrives, so an oversized or endless reply is stopped at the
+    // limit instead of being held whole. Abort ends the exchange at once (the
+    // coroutine may resume inside it), so nothing is touched after it.
+    auto reading = std::make_shared<Reading>();
+    auto refuse = [reading](QNetworkReply* r) {
+        reading->tooLarge = true;
+        reading->body.clear();
+        r->abort();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [reading, refuse, maxReplyBytes, r = reply.get()] {
+                         const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+                         if (!reading->tooLarge && length.isValid() &&
+                             length.toLongLong() > maxReplyBytes)
+                             refuse(r);
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [reading, refuse, maxReplyBytes, r = reply.get()] {
+                         if (reading->tooLarge)
+                             return;
+                         if (reading->body.size() + r->bytesAvailable() > maxReplyBytes)
+                             refuse(r);
+                         else
+                             reading->body += r->readAll();
+                     });
+    // Bounding the buffer right after the request is made has no effect: it
+    // reaches the network thread only once the request has started there, on
+    // the next turn of the event loop.
+    QTimer::singleShot(0, reply.get(),
+                       [r = reply.get()] { r->setReadBufferSize(kReadBufferBytes); });
 
     bool timedOut = false;
     QTimer deadline;
@@ -141,6 +342,10 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     deadline.stop();
 
     Exchange exchange;
+    if (reading->tooLarge) {
+        exchange.error = tooLargeText(maxReplyBytes);
+        co_return exchange;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     // Nothing else aborts our replies, so a cancel is Qt's transfer time-out.
     if (timedOut || error == QNetworkReply::OperationCanceledError ||
@@ -155,57 +360,66 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
             exchange.error = QStringLiteral("no answer from the server");
         co_return exchange;
     }
+    if (reading->body.size() + reply->bytesAvailable() > maxReplyBytes) {
+        exchange.error = tooLargeText(maxReplyBytes);
+        co_return exchange;
+    }
+    reading->body += reply->readAll();
     exchange.status = status.toInt();
     exchange.contentType = reply->rawHeader("Content-Type");
-    exchange.body = reply->readAll();
+    exchange.body = std::exchange(reading->body, {});
     co_return exchange;
 }
 
-std::optional<QString> decodeBody(const QByteArray& body, const QByteArray& contentType) {
-    switch (charsetFor(contentType)) {
-    case Charset::Utf8: {
-        // Stateless, so a sequence cut off at the end counts as malformed
-        // instead of waiting for bytes that never come.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(body);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
-    }
-    case Charset::Ascii:
-        for (const char byte : body) {
-            if (static_cast<unsigned char>(byte) > 127)
-                return std::nullopt;
-        }
-        return QString::fromLatin1(body);
-    case Charset::Latin1:
-        return QString::fromLatin1(body);
-    }
-    return std::nullopt;
+QString tooLargeText(qint64 maxReplyBytes) {
+    return QStringLiteral("the answer is larger than ") + sizeText(maxReplyBytes);
+}
+
+std::optional<QString> decodeBody(QByteArrayView body, const QByteArray& contentType) {
+    return decode(charsetFor(contentType), body);
 }
 
 nlohmann::ordered_json parseObject(const QString& text) {
-    nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw ProtocolError("the answer is not valid JSON (at byte " + std::to_string(error.byte) +
-                            ")");
-    }
-    if (!json.is_object())
-        throw ProtocolError("the answer is not a JSON object");
-    return json;
+    return parseUtf8Object(text.toUtf8());
 }
 
 nlohmann::ordered_json parseBodyObject(const Exchange& exchange) {
-    const std::optional<QString> text = decodeBody(exchange.body, exchange.contentType);
+    const Charset charset = charsetFor(exchange.contentType);
+    const QByteArray& body = exchange.body;
+    // UTF-8 is what the parser reads, and plain ASCII reads the same under all
+    // three of the protocol's rules: both go to it without a copy.
+    if (charset.kind == Charset::Utf8) {
+        try {
+            return parseUtf8Object(body);
+        } catch (const ProtocolError&) {
+            // Malformed UTF-8 also fails the parse; say which it was.
+            if (!decode(charset, body))
+                throwUndecodable();
+            throw;
+        }
+    }
+    if (charset.kind != Charset::Named && isAscii(body))
+        return parseUtf8Object(body);
+    if (charset.kind == Charset::Latin1)
+        return parseUtf8Object(latin1ToUtf8(body));
+    const std::optional<QString> text = decode(charset, body);
     if (!text)
-        throw ProtocolError("the answer cannot be decoded by its charset");
+        throwUndecodable();
     return parseObject(*text);
 }
 
 QString statusMessage(int status, const QString& body) {
     return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + body;
+}
+
+QString statusMessage(const Exchange& exchange) {
+    const bool cut = exchange.body.size() > kShownFailureBodyBytes;
+    const QByteArrayView shown =
+        cut ? QByteArrayView(exchange.body).first(kShownFailureBodyBytes) : exchange.body;
+    const std::optional<QString> text = decode(charsetFor(exchange.contentType), shown, cut);
+    if (!text)
+        throwUndecodable();
+    return statusMessage(exchange.status, cut ? *text + QStringLiteral("…") : *text);
 }
 
 QByteArray dump(const nlohmann::ordered_json& json) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
@@ -31,28 +32,54 @@ struct Exchange {
     bool failed() const { return !error.isEmpty(); }
 };
 
+// The largest reply body a client takes. Gateway and assistant answers are a
+// few kilobytes of text; anything near this is broken or hostile, and reading
+// it whole would cost several times its size in memory.
+inline constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
+
+// How much of a failure body goes into a message; longer ones end in "…".
+inline constexpr qsizetype kShownFailureBodyBytes = 4 * 1024;
+
+// JSON nested deeper than this is refused: the protocol's records are flat,
+// and printing or copying a deep tree recurses once per level.
+inline constexpr int kMaxJsonDepth = 256;
+
 // A request carrying exactly the protocol's two headers.
 QNetworkRequest jsonRequest(const QUrl& url);
 
 // Sends `request` ("GET", "POST", ...) and waits for the whole answer, at most
 // `timeout`. Redirects are not followed: a 3xx is an answer like any other.
-// Never throws.
+// The body is read as it arrives; one longer than `maxReplyBytes` is abandoned
+// and the exchange fails with a message saying so. Never throws.
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,
-                           QByteArray body, std::chrono::milliseconds timeout);
+                           QByteArray body, std::chrono::milliseconds timeout,
+                           qint64 maxReplyBytes = kMaxReplyBytes);
+
+// "the answer is larger than 16 MiB" for a limit of 16 MiB.
+QString tooLargeText(qint64 maxReplyBytes);
 
 // Decodes a body by the charset of its content-type header (a missing header
-// counts as application/octet-stream). Strict: returns nullopt on malformed
-// UTF-8 or a byte above 127 in ASCII.
-std::optional<QString> decodeBody(const QByteArray& body, const QByteArray& contentType);
+// counts as application/octet-stream): UTF-8, ISO-8859-1 and ASCII by their
+// usual names, any other charset the platform's converters know by its name,
+// ISO-8859-1 for the rest. Strict: nullopt on a malformed byte sequence (also
+// one cut off at the end), or a byte above 127 in ASCII.
+std::optional<QString> decodeBody(QByteArrayView body, const QByteArray& contentType);
 
 // Parses decoded text as a JSON object; throws ProtocolError otherwise.
 nlohmann::ordered_json parseObject(const QString& text);
 
-// decodeBody, then parseObject; throws ProtocolError on either failure.
+// Parses a body as a JSON object, by the charset rule of decodeBody. A UTF-8
+// (or plain ASCII) body is parsed straight from its bytes. Throws
+// ProtocolError when it cannot be decoded or is not a JSON object.
 nlohmann::ordered_json parseBodyObject(const Exchange& exchange);
 
 // "HTTP " + status + ": " + body.
 QString statusMessage(int status, const QString& body);
+
+// The status message for an answer that is not the expected one, with only
+// the first kShownFailureBodyBytes of its body, then "…". Throws
+// ProtocolError when that part cannot be decoded.
+QString statusMessage(const Exchange& exchange);
 
 // Compact UTF-8 JSON with non-ASCII characters unescaped.
 QByteArray dump(const nlohmann::ordered_json& json);

@@ -32,6 +32,9 @@ public:
     OrvexApiClient& operator=(const OrvexApiClient&) = delete;
 
     const QString& baseUrl() const { return m_baseUrl; }
+    // Replies longer than this are refused (default http::kMaxReplyBytes).
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
     // Never throws: every failure becomes success=false with a message.
     QCoro::Task<ConnectResponse> connect(ConnectRequest request);
@@ -45,6 +48,7 @@ private:
     QString m_baseUrl;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_adTimeout;
+    qint64 m_maxReplyBytes;
     // Shared with the requests in flight (see http::NetworkAccess).
     std::shared_ptr<QNetworkAccessManager> m_http;
 };

@@ -34,6 +34,7 @@ private slots:
     void closedPortGivesErrorRecord();
     void untrustedCertificateGivesErrorRecord();
     void requestOutlivesDroppedClient();
+    void oversizedReplyGivesErrorRecord();
 };
 
 void TstChatApiClient::requestBodyIsExactBytes_data() {
@@ -116,6 +117,24 @@ void TstChatApiClient::reply_data() {
                                 << QStringLiteral(
                                        "ChatResponse(type: error, message: HTTP 500: oops)")
                                 << false;
+    QTest::newRow("long failure body is cut")
+        << 503 << QByteArray("text/html") << QByteArray(5000, 'o')
+        << QStringLiteral("ChatResponse(type: error, message: HTTP 503: ") +
+               QString(4096, QLatin1Char('o')) + QStringLiteral("…)")
+        << false;
+    QTest::newRow("GBK reply") << 200 << QByteArray("application/json; charset=GBK")
+                               << QByteArray(
+                                      "{\"type\":\"explain\",\"message\":\"\xd6\xd0\xce\xc4\"}")
+                               << QStringLiteral("ChatResponse(type: explain, message: 中文)")
+                               << false;
+    // Parsing and printing such a value recurse once per level: a crash, once.
+    QTest::newRow("deeply nested commands")
+        << 200 << json
+        << QByteArray(R"({"type":"commands","commands":[)") + QByteArray(500000, '[') +
+               QByteArray(500000, ']') + "]}"
+        << QStringLiteral("ChatResponse(type: error, message: 请求失败: the answer is nested "
+                          "more than 256 levels deep)")
+        << false;
     QTest::newRow("collected as array is invalid")
         << 200 << json << QByteArray(R"({"type":"question","collected":[]})")
         << QStringLiteral("ChatResponse(type: error, message: 请求失败: ") << true;
@@ -198,6 +217,20 @@ void TstChatApiClient::requestOutlivesDroppedClient() {
 
     const ChatResponse response = QCoro::waitFor(std::move(pending));
     QCOMPARE(response.toString(), QStringLiteral("ChatResponse(type: explain, message: late)"));
+}
+
+void TstChatApiClient::oversizedReplyGivesErrorRecord() {
+    TestGatewayServer server;
+    testsupport::ScriptedReply endless{200, "application/json", QByteArray(8192, ' ')};
+    endless.repeat = testsupport::ScriptedReply::kEndless;
+    server.reply("POST", "/api/v1/chat", endless);
+    ChatApiClient client(server.baseUrl());
+    client.setMaxReplyBytes(256 * 1024);
+
+    const ChatResponse response = ask(client);
+
+    QCOMPARE(response.toString(), QStringLiteral("ChatResponse(type: error, message: 请求失败: "
+                                                 "the answer is larger than 256 KiB)"));
 }
 
 QTEST_GUILESS_MAIN(TstChatApiClient)

@@ -1,7 +1,10 @@
+#include "services/http_support.h"
 #include "services/orvex_api_client.h"
+#include "support/heap_usage.h"
 #include "support/test_gateway_server.h"
 
 #include <QCoroTask>
+#include <QRandomGenerator>
 #include <QTest>
 #include <optional>
 
@@ -9,6 +12,8 @@ using namespace std::chrono_literals;
 using testsupport::ScriptedReply;
 using testsupport::TestCertificate;
 using testsupport::TestGatewayServer;
+
+Q_DECLARE_METATYPE(testsupport::ScriptedReply)
 
 namespace {
 
@@ -37,6 +42,24 @@ QCoro::Task<bool> disconnectThrows(OrvexApiClient& client, QString sessionId) {
     co_return false;
 }
 
+// Bytes that no compression on the way shrinks, so the limit sees what was sent.
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(18);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+// A command answer of exactly `size` bytes whose text is `fill` repeated.
+QByteArray commandAnswerOfSize(qsizetype size, char fill = 'x') {
+    const QByteArray head = R"({"success":true,"text":")";
+    const QByteArray tail = R"("})";
+    return head + QByteArray(size - head.size() - tail.size(), fill) + tail;
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+
 } // namespace
 
 class TstOrvexApiClient : public QObject {
@@ -59,6 +82,11 @@ private slots:
     void httpsWithUntrustedCertificateFails();
     void concurrentRequestsGetTheirOwnAnswers();
     void requestOutlivesDroppedClient();
+    void replySizeLimit_data();
+    void replySizeLimit();
+    void endlessReplyKeepsMemoryBounded();
+    void longLineAnswerArrivesWhole();
+    void failureBodyIsCutInTheMessage();
 };
 
 // Shared columns: status, content type, body of the answer.
@@ -405,6 +433,116 @@ void TstOrvexApiClient::requestOutlivesDroppedClient() {
     const CommandResponse response = QCoro::waitFor(std::move(pending));
     QVERIFY(response.success);
     QCOMPARE(optional(response.text), QVariant(QStringLiteral("OK")));
+}
+
+void TstOrvexApiClient::replySizeLimit_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("accepted");
+
+    const QByteArray json = "application/json";
+    const QByteArray binary = "application/octet-stream";
+    const QByteArray chunk = noise(64 * 1024);
+    // Over the limit as soon as the headers name the length.
+    QTest::newRow("declared length over the limit")
+        << ScriptedReply{200, binary, chunk, {}, 17, true} << false;
+    // No length: counted while it streams in.
+    QTest::newRow("streamed over the limit")
+        << ScriptedReply{200, json, chunk, {}, 17, false} << false;
+    QTest::newRow("endless") << ScriptedReply{200, json, chunk, {}, ScriptedReply::kEndless}
+                             << false;
+    QTest::newRow("failure body over the limit")
+        << ScriptedReply{500, binary, chunk, {}, 17, false} << false;
+    QTest::newRow("exactly the limit")
+        << ScriptedReply{200, json, commandAnswerOfSize(kMiB)} << true;
+    QTest::newRow("one byte over the limit")
+        << ScriptedReply{200, json, commandAnswerOfSize(kMiB + 1)} << false;
+}
+
+// Tests lower the limit to 1 MiB so the cases stay quick.
+void TstOrvexApiClient::replySizeLimit() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(bool, accepted);
+
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command", reply);
+    OrvexApiClient client(server.baseUrl());
+    QCOMPARE(client.maxReplyBytes(), http::kMaxReplyBytes);
+    client.setMaxReplyBytes(kMiB);
+
+    const CommandResponse response =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}));
+
+    if (accepted) {
+        QVERIFY(response.success);
+        QCOMPARE(response.text->size(),
+                 kMiB - qsizetype(sizeof(R"({"success":true,"text":""})") - 1));
+        return;
+    }
+    QVERIFY(!response.success);
+    QCOMPARE(optional(response.message),
+             QVariant(QStringLiteral("Command failed: the answer is larger than 1 MiB")));
+}
+
+// Qt's network thread buffers a reply without bound unless told otherwise; an
+// endless one must still stop at the real limit without the heap following it.
+void TstOrvexApiClient::endlessReplyKeepsMemoryBounded() {
+    TestGatewayServer server;
+    server.reply(
+        "POST", "/api/v1/command",
+        ScriptedReply{200, "application/json", noise(64 * 1024), {}, ScriptedReply::kEndless});
+    OrvexApiClient client(server.baseUrl());
+
+    const qint64 before = testsupport::heapBytesInUse();
+    testsupport::HeapPeak peak;
+    const CommandResponse response =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}));
+    const qint64 growth = peak.stop() - before;
+    qInfo("heap grew by %.1f MiB", double(growth) / kMiB);
+
+    QCOMPARE(optional(response.message),
+             QVariant(QStringLiteral("Command failed: the answer is larger than 16 MiB")));
+    // The body up to the limit, its buffer's slack and Qt's bounded read buffer.
+    QVERIFY2(
+        growth < 48 * kMiB,
+        qPrintable(QStringLiteral("heap grew by %1 MiB").arg(double(growth) / kMiB, 0, 'f', 1)));
+}
+
+void TstOrvexApiClient::longLineAnswerArrivesWhole() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command",
+                 {200, "application/json", commandAnswerOfSize(kMiB, 'Q')});
+    OrvexApiClient client(server.baseUrl());
+
+    const qint64 before = testsupport::heapBytesInUse();
+    testsupport::HeapPeak peak;
+    const CommandResponse response =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}));
+    const qint64 growth = peak.stop() - before;
+    qInfo("heap grew by %.1f MiB", double(growth) / kMiB);
+
+    QVERIFY(response.success);
+    QVERIFY(response.text);
+    QCOMPARE(response.text->count(QLatin1Char('Q')), response.text->size());
+    QVERIFY(response.text->size() > kMiB - 64);
+    // Body, parsed tree and the UTF-16 text, each held once.
+    QVERIFY2(
+        growth < 12 * kMiB,
+        qPrintable(QStringLiteral("heap grew by %1 MiB").arg(double(growth) / kMiB, 0, 'f', 1)));
+}
+
+void TstOrvexApiClient::failureBodyIsCutInTheMessage() {
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command",
+                 {502, "text/html", QByteArray(4096, 'a') + QByteArray(100000, 'b')});
+    OrvexApiClient client(server.baseUrl());
+
+    const CommandResponse response =
+        QCoro::waitFor(client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}));
+
+    QVERIFY(!response.success);
+    QCOMPARE(optional(response.message),
+             QVariant(QStringLiteral("HTTP 502: ") + QString(4096, QLatin1Char('a')) +
+                      QStringLiteral("…")));
 }
 
 QTEST_GUILESS_MAIN(TstOrvexApiClient)

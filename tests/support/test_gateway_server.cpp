@@ -211,7 +211,9 @@ void TestGatewayServer::serve(const httplib::Request& request, httplib::Response
 
     waitFor(reply.delay);
     response.status = reply.status;
-    if (reply.contentType.isEmpty() && reply.body.isEmpty()) {
+    if (reply.repeat != 1) {
+        streamRepeated(reply, response);
+    } else if (reply.contentType.isEmpty() && reply.body.isEmpty()) {
         // Nothing to name: the library sends no Content-Type for an empty body.
     } else if (reply.contentType.isEmpty()) {
         // The library names text/plain for plain bodies; a provided body with an
@@ -223,6 +225,37 @@ void TestGatewayServer::serve(const httplib::Request& request, httplib::Response
             });
     } else
         response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+}
+
+void TestGatewayServer::streamRepeated(const ScriptedReply& reply, httplib::Response& response) {
+    auto body = std::make_shared<std::string>(reply.body.toStdString());
+    const qint64 repeat = reply.repeat;
+    const std::string contentType = reply.contentType.toStdString();
+    // Each call sends one copy; the sink refuses once the client has gone.
+    auto sent = std::make_shared<qint64>(0);
+    auto sendOne = [this, body, repeat, sent](httplib::DataSink& sink) {
+        if (stopping())
+            return false;
+        if (repeat != ScriptedReply::kEndless && *sent >= repeat) {
+            sink.done();
+            return true;
+        }
+        ++*sent;
+        return sink.write(body->data(), body->size());
+    };
+    if (reply.declareLength && repeat != ScriptedReply::kEndless) {
+        response.set_content_provider(
+            body->size() * static_cast<size_t>(repeat), contentType,
+            [sendOne](size_t, size_t, httplib::DataSink& sink) { return sendOne(sink); });
+    } else {
+        response.set_chunked_content_provider(
+            contentType, [sendOne](size_t, httplib::DataSink& sink) { return sendOne(sink); });
+    }
+}
+
+bool TestGatewayServer::stopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
 }
 
 void TestGatewayServer::waitFor(std::chrono::milliseconds delay) {

@@ -24,10 +24,17 @@ namespace testsupport {
 // What the server answers to one request. An empty content type sends an
 // empty Content-Type header, which carries no media type.
 struct ScriptedReply {
+    static constexpr qint64 kEndless = -1;
+
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
     std::chrono::milliseconds delay{0};
+    // The body is sent this many times in a row; kEndless streams it until the
+    // client hangs up. Repeated bodies go out in chunks, with a declared length
+    // only when `declareLength` is set (never for an endless one).
+    qint64 repeat = 1;
+    bool declareLength = false;
 };
 
 // One request as the server received it.
@@ -93,6 +100,8 @@ private:
     void serve(const httplib::Request& request, httplib::Response& response);
     // Sleeps up to `delay`, returning early when the server stops.
     void waitFor(std::chrono::milliseconds delay);
+    bool stopping() const;
+    void streamRepeated(const ScriptedReply& reply, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
