@@ -1,4 +1,5 @@
 #include "provider_fixture.h"
+#include "support/journal_replay.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -337,29 +338,11 @@ void TstTerminalBuffer::journalReplaysEveryNotification() {
     QRandomGenerator random(4242);
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
-    QString seen = provider.terminalContent();
-    quint64 seenRevision = provider.textRevision();
+    testsupport::JournalReplay replay(provider);
     int checked = 0;
     QObject::connect(&provider, &TerminalProvider::changed, &provider, [&] {
-        const auto edits = provider.editsSince(seenRevision);
-        QVERIFY(edits.has_value());
-        // Inserted stretches are unknown to the journal; mark them and compare the rest.
-        QString replayed = seen;
-        QList<bool> known(replayed.size(), true);
-        for (const TerminalProvider::TextEdit& edit : *edits) {
-            QVERIFY(edit.position >= 0 && edit.position + edit.removed <= replayed.size());
-            replayed.replace(edit.position, edit.removed, QString(edit.inserted, QChar(0)));
-            known.remove(edit.position, edit.removed);
-            known.insert(edit.position, edit.inserted, false);
-        }
-        const QString& now = provider.terminalContent();
-        QCOMPARE(replayed.size(), now.size());
-        for (qsizetype i = 0; i < now.size(); ++i)
-            if (known[i])
-                QCOMPARE(replayed[i], now[i]);
-        QVERIFY(provider.cursorOffset() >= 0 && provider.cursorOffset() <= now.size());
-        seen = now;
-        seenRevision = provider.textRevision();
+        const QString problem = replay.check();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ++checked;
     });
     for (int step = 0; step < 2000; ++step) {

@@ -3,6 +3,7 @@
 #include "models/llm_config.h"
 #include "services/chat_api_client.h"
 #include "services/orvex_api_client.h"
+#include "support/simulator_process.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -13,6 +14,9 @@
 #include <QTest>
 #include <memory>
 
+using Simulator = testsupport::SimulatorProcess;
+using testsupport::simulatorPath;
+
 namespace {
 
 const QString kDemoUser = QStringLiteral("demo");
@@ -20,61 +24,6 @@ const QString kDemoPassword = QStringLiteral("demo123");
 const QString kFileUser = QStringLiteral("agent7");
 const QString kFilePassword = QStringLiteral("s3cret:with:colons");
 const QString kApiKey = QStringLiteral("sk-test-Q9xZ7cW2vK");
-
-QString simulatorPath() {
-    return qEnvironmentVariable("SABLO_BUILD_DIR") +
-           QStringLiteral("/tools/gateway-sim/gateway-sim");
-}
-
-// One running simulator; stopped when dropped.
-class Simulator {
-public:
-    // Starts it with `args` and waits for its "listening on" line; empty base on failure.
-    bool start(const QStringList& args) {
-        m_process.setProgram(simulatorPath());
-        m_process.setArguments(args);
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                         [this] { m_stderr += m_process.readAllStandardError(); });
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return false;
-        static const QRegularExpression listening(
-            QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+)\n)"));
-        QByteArray out;
-        while (m_process.state() == QProcess::Running) {
-            const auto match = listening.match(QString::fromUtf8(out));
-            if (match.hasMatch()) {
-                m_base = match.captured(1) + QStringLiteral("/api/v1");
-                return true;
-            }
-            if (!m_process.waitForReadyRead(5000))
-                return false;
-            out += m_process.readAllStandardOutput();
-        }
-        return false;
-    }
-
-    ~Simulator() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
-    }
-
-    const QString& base() const { return m_base; }
-    int port() const { return QUrl(m_base).port(); }
-    // Everything it logged so far.
-    QByteArray stderrText() {
-        QCoreApplication::processEvents();
-        return m_stderr;
-    }
-
-private:
-    QProcess m_process;
-    QString m_base;
-    QByteArray m_stderr;
-};
 
 LlmConfig testConfig() {
     return LlmConfig(QStringLiteral("https://llm.example/v1"), kApiKey,
@@ -532,6 +481,8 @@ void TstGatewaySim::badOptionsAreRefused_data() {
         << QStringList{QStringLiteral("--port"), QStringLiteral("70000")};
     QTest::newRow("latency not a number")
         << QStringList{QStringLiteral("--latency"), QStringLiteral("slow")};
+    QTest::newRow("negative jitter")
+        << QStringList{QStringLiteral("--jitter"), QStringLiteral("-5")};
     QTest::newRow("missing value") << QStringList{QStringLiteral("--seed")};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose")};
     QTest::newRow("accounts file missing")

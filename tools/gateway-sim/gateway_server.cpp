@@ -123,8 +123,9 @@ bool GatewayServer::serve() {
 httplib::Server::Handler GatewayServer::wrap(Route route) {
     return [this, route](const httplib::Request& request, httplib::Response& response) {
         const auto started = std::chrono::steady_clock::now();
-        if (m_options.latencyMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.latencyMs));
+        const int delayMs = m_options.latencyMs + jitter();
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         std::string note;
         if (!injectFailure(response, note)) {
             try {
@@ -144,6 +145,13 @@ httplib::Server::Handler GatewayServer::wrap(Route route) {
             std::chrono::steady_clock::now() - started);
         log(request, response.status, elapsed.count(), note);
     };
+}
+
+int GatewayServer::jitter() {
+    if (m_options.jitterMs <= 0)
+        return 0;
+    std::lock_guard lock(m_randomMutex);
+    return std::uniform_int_distribution<int>(0, m_options.jitterMs)(m_random);
 }
 
 bool GatewayServer::injectFailure(httplib::Response& response, std::string& note) {

@@ -27,6 +27,8 @@ private:
     using Route = std::function<std::string(const httplib::Request&, httplib::Response&)>;
 
     httplib::Server::Handler wrap(Route route);
+    // Extra delay for one answer, from 0 to --jitter milliseconds.
+    int jitter();
     bool injectFailure(httplib::Response& response, std::string& note);
     void log(const httplib::Request& request, int status, long long elapsedMs,
              const std::string& note);

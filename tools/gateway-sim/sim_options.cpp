@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kValueOptions = {
-    "--port", "--latency", "--fail", "--seed", "--accounts", "--demo-user", "--demo-password"};
+constexpr std::array<std::string_view, 8> kValueOptions = {
+    "--port", "--latency",  "--jitter",    "--fail",
+    "--seed", "--accounts", "--demo-user", "--demo-password"};
 
 template <typename Number>
 Number parseNumber(const std::string& option, const std::string& text, Number low, Number high,
@@ -43,6 +44,9 @@ SimOptions SimOptions::parse(const std::vector<std::string>& args, const char* e
         else if (option == "--latency")
             options.latencyMs =
                 parseNumber<int>(option, value, 0, 600000, "milliseconds from 0 to 600000");
+        else if (option == "--jitter")
+            options.jitterMs =
+                parseNumber<int>(option, value, 0, 600000, "milliseconds from 0 to 600000");
         else if (option == "--fail")
             options.failRate = parseNumber<double>(option, value, 0.0, 1.0, "a share from 0 to 1");
         else if (option == "--seed")
@@ -64,8 +68,9 @@ std::string SimOptions::usage() {
     return "usage: gateway-sim [options]\n"
            "  --port N            port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
            "  --latency MS        delay before every answer (default 0)\n"
+           "  --jitter MS         up to this much more delay, drawn anew for every answer\n"
            "  --fail RATE         share of requests answered with HTTP 500 or broken JSON, 0..1\n"
-           "  --seed N            seed for --fail, for repeatable failure runs\n"
+           "  --seed N            seed for --fail and --jitter, for repeatable runs\n"
            "  --accounts FILE     more accounts, one \"username:password\" per line\n"
            "  --demo-user NAME    demo account user (default demo)\n"
            "  --demo-password PW  demo account password (default demo123;\n"

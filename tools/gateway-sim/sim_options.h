@@ -10,6 +10,7 @@
 struct SimOptions {
     int port = 8787;
     int latencyMs = 0;
+    int jitterMs = 0; // a random extra delay from 0 to this, per answer
     double failRate = 0.0;
     std::optional<std::uint64_t> seed;
     std::string accountsFile;
