@@ -1,7 +1,7 @@
 # The README's two commands: `make run` and `make test`.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-.PHONY: run test test-asan bench screenshot format setup
+.PHONY: run test test-asan fuzz bench screenshot format setup
 
 setup:
 	bash scripts/setup
@@ -24,6 +24,13 @@ test-asan: setup
 	cmake --build --preset asan
 	bash scripts/run-tests asan
 
+# Runs every libFuzzer target for FUZZ_SECONDS each (clang, ASan and UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
+
 # The terminal view's edit-to-frame cost against a naive view (offscreen).
 bench: setup
 	cmake --preset release
@@ -31,7 +38,7 @@ bench: setup
 	bash scripts/run-bench build/release
 
 format:
-	find app runner tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app runner tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 # Screenshots of the real program under Xvfb against the simulator, into docs/.
 screenshot: setup
