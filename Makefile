@@ -1,7 +1,9 @@
 # The README's two commands: `make run` and `make test`.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-.PHONY: run test test-asan fuzz bench screenshot format setup
+.PHONY: run test test-asan fuzz bench bench-latency screenshot format setup
+# Extra arguments for the configure steps of the test builds (.ci/run passes some).
+CMAKE_ARGS ?=
 
 setup:
 	bash scripts/setup
@@ -14,13 +16,13 @@ run: setup
 
 # Builds and runs every test (unit, widget, Secret Service, end-to-end).
 test: setup
-	cmake --preset debug
+	cmake --preset debug $(CMAKE_ARGS)
 	cmake --build --preset debug
 	bash scripts/run-tests debug
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: setup
-	cmake --preset asan
+	cmake --preset asan $(CMAKE_ARGS)
 	cmake --build --preset asan
 	bash scripts/run-tests asan
 
@@ -36,6 +38,13 @@ bench: setup
 	cmake --preset release
 	cmake --build --preset release --target bench_terminal_view
 	bash scripts/run-bench build/release
+
+# Typing, command and start-up latency end to end under Xvfb, beside xterm and
+# a stock QPlainTextEdit, in one run.
+bench-latency: setup
+	cmake --preset release
+	cmake --build --preset release --target sablo gateway-sim plain_text_peer
+	bash scripts/run-bench-latency build/release
 
 format:
 	find app runner tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

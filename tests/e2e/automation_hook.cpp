@@ -6,6 +6,12 @@
 //                    button text, tool tip, placeholder or label text is <text>
 //   terminal      -> the screen text, JSON-encoded
 //   connected     -> "1" or "0"
+//   paste-file <path>
+//                 -> "ok" once the file's text is typed at the cursor as one
+//                    paste (the latency benchmark fills the screen this way)
+//   focus-terminal -> "ok" once the terminal view has the keyboard focus
+//   connect <host> <port> <user> <password>
+//                 -> "ok" once the connection has started; poll "connected"
 // Unknown or failed queries answer "none".
 
 #include "main/provider_scope.h"
@@ -13,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -63,6 +70,16 @@ TerminalProvider* provider() {
 }
 
 QByteArray answer(const QByteArray& query) {
+    if (query == "focus-terminal") {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->inherits("TerminalView") && widget->isVisible()) {
+                widget->activateWindow();
+                widget->setFocus(Qt::OtherFocusReason);
+                return "ok";
+            }
+        }
+        return "none";
+    }
     if (query.startsWith("find ")) {
         QWidget* widget = findVisible(QString::fromUtf8(query.mid(5)));
         if (widget == nullptr) {
@@ -81,6 +98,25 @@ QByteArray answer(const QByteArray& query) {
     }
     if (query == "connected") {
         return model->isConnected() ? "1" : "0";
+    }
+    if (query.startsWith("paste-file ")) {
+        QFile file(QString::fromUtf8(query.mid(11)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "none";
+        }
+        model->insertAtCursor(QString::fromUtf8(file.readAll()));
+        return "ok";
+    }
+    if (query.startsWith("connect ")) {
+        const QList<QByteArray> words = query.split(' ');
+        if (words.size() != 5) {
+            return "none";
+        }
+        model->setConnectionParams(QString::fromUtf8(words[1]), words[2].toLongLong(),
+                                   QString::fromUtf8(words[3]), QString::fromUtf8(words[4]),
+                                   false);
+        model->connect(); // runs on; the driver polls "connected"
+        return "ok";
     }
     return "none";
 }
