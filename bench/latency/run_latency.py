@@ -509,8 +509,17 @@ def report(typing, misses, command, curl, startup, args):
                       "<= 1.2x", r_s <= 1.2))
     out.append("| goal | measured | target | |")
     out.append("|---|---:|---|---|")
+    # A window that often showed no damage within 2 s was not measured: its ratio proves nothing.
+    unreliable = {f"{kind} median" for (kind, size), count in misses.items()
+                  if size == "100k" and count * 10 > args.samples}
+    unreliable |= {f"{kind} p99" for (kind, size), count in misses.items()
+                   if size == "100k" and count * 10 > args.samples}
     for name, value, target, met in goals:
-        out.append(f"| {name} | {value} | {target} | {'' if met is None else verdict(met)} |")
+        if met is not None and any(u in name for u in unreliable):
+            met_text = "not measured (keys without damage)"
+        else:
+            met_text = "" if met is None else verdict(met)
+        out.append(f"| {name} | {value} | {target} | {met_text} |")
     return "\n".join(out)
 
 
