@@ -111,7 +111,9 @@ bool Win32Window::HandleMessage(QEvent* event) {
         }
         return false;
     case QEvent::WindowActivate:
-        if (m_childWindow) {
+        // The embedded view keeps the control it had focused (where the
+        // operator was typing); only a window without one hands it the focus.
+        if (m_childWindow && !m_childWindow->isAncestorOf(m_windowHandle->focusWidget())) {
             m_childWindow->setFocus();
         }
         return false;

@@ -42,6 +42,7 @@ const QHash<QString, char16_t>& codePoints() {
         {QStringLiteral("refresh"), 0xe5d5},
         {QStringLiteral("restore"), 0xe8b3},
         {QStringLiteral("save"), 0xe161},
+        {QStringLiteral("select_all"), 0xe162},
         {QStringLiteral("send"), 0xe163},
         {QStringLiteral("settings"), 0xe8b8},
         {QStringLiteral("smart_toy"), 0xf06c},

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include "providers/terminal_provider.h"
@@ -133,11 +134,113 @@ private slots:
         QCOMPARE(m_fixture->model()->terminalContent(), kText);
     }
 
-    void menuWithoutSelectionOffersOnlyPasteDisabledWhileDisconnected() {
+    // "全选" is always offered besides "粘贴", whose item needs a connection.
+    void menuWithoutSelectionOffersPasteDisabledWhileDisconnected() {
         QMenu* menu = openMenu(*m_fixture);
         QVERIFY(menu);
-        QCOMPARE(labels(menu), QStringList{QStringLiteral("粘贴")});
+        QCOMPARE(labels(menu), (QStringList{QStringLiteral("粘贴"), QStringLiteral("全选")}));
         QVERIFY(!item(menu, QStringLiteral("粘贴"))->isEnabled());
+        QVERIFY(item(menu, QStringLiteral("全选"))->isEnabled());
+    }
+
+    void selectAllCopiesTheWholeTextAndTypingEndsIt() {
+        m_fixture->press(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QVERIFY(m_fixture->state()->hasTerminalSelection());
+        QCOMPARE(m_fixture->view()->selection(),
+                 (std::pair<qsizetype, qsizetype>{0, kText.size()}));
+        QTest::keyClick(m_fixture->view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), kText);
+
+        // Typing goes to the cursor, not over the selection, and ends it.
+        m_fixture->press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCOMPARE(m_fixture->model()->terminalContent(), kText + QStringLiteral("x"));
+        QVERIFY(!m_fixture->view()->selection());
+        QVERIFY(!m_fixture->state()->hasTerminalSelection());
+
+        QMenu* menu = openMenu(*m_fixture);
+        QVERIFY(menu);
+        item(menu, QStringLiteral("全选"))->trigger();
+        QCOMPARE(m_fixture->view()->selection(),
+                 (std::pair<qsizetype, qsizetype>{0, kText.size() + 1}));
+        QVERIFY(m_fixture->copyAction()->isEnabled());
+    }
+
+    void selectionStaysOnItsCharacters_data() {
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("selected"); // empty: the selection is gone
+
+        QTest::newRow("insertion before")
+            << qsizetype(0) << 0 << QStringLiteral("XY") << QStringLiteral("AV PEK");
+        QTest::newRow("insertion right before")
+            << qsizetype(2) << 0 << QStringLiteral("XY") << QStringLiteral("AV PEK");
+        QTest::newRow("insertion after")
+            << kText.size() << 0 << QStringLiteral("ZZ") << QStringLiteral("AV PEK");
+        QTest::newRow("removal before")
+            << qsizetype(0) << 1 << QString() << QStringLiteral("AV PEK");
+        QTest::newRow("insertion inside")
+            << qsizetype(4) << 0 << QStringLiteral("-") << QStringLiteral("AV- PEK");
+        QTest::newRow("removal inside") << qsizetype(3) << 1 << QString() << QString();
+        QTest::newRow("removal across its end") << qsizetype(7) << 3 << QString() << QString();
+    }
+
+    void selectionStaysOnItsCharacters() {
+        QFETCH(qsizetype, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QString, selected);
+
+        m_fixture->drag(8, 2);
+        QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
+        TerminalProvider* model = m_fixture->model();
+        model->setCursorOffset(position);
+        for (int i = 0; i < removed; ++i)
+            model->deleteAtCursor();
+        if (!inserted.isEmpty())
+            model->insertAtCursor(inserted);
+
+        QCOMPARE(m_fixture->state()->hasTerminalSelection(), !selected.isEmpty());
+        QCOMPARE(m_fixture->copyAction()->isEnabled(), !selected.isEmpty());
+        if (selected.isEmpty())
+            return;
+        const auto selection = m_fixture->view()->selection();
+        QVERIFY(selection->first > selection->second); // still made backwards
+        QTest::keyClick(m_fixture->view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+    }
+
+    // Held above the view, a drag scrolls up and the selection follows.
+    void dragPastTheTopScrollsAndExtends() {
+        QString text;
+        for (int i = 0; i < 80; ++i)
+            text += QStringLiteral("%1 CA1501 PEK SHA\n").arg(i, 2, 10, QLatin1Char('0'));
+        m_fixture->setText(text + QStringLiteral("> "));
+        TerminalView* view = m_fixture->view();
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 200);
+        const int top = bar->value();
+        QWidget* viewport = view->viewport();
+        const QPoint start(60, viewport->height() / 2);
+        const qsizetype startOffset = view->offsetAt(start);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        const QPoint above(60, -30);
+        QMouseEvent move(QEvent::MouseMove, QPointF(above), viewport->mapToGlobal(QPointF(above)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTRY_VERIFY(bar->value() < top - 100);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, above);
+
+        const auto selection = view->selection();
+        QVERIFY(selection);
+        QCOMPARE(selection->first, startOffset);
+        // It reaches the pointer, above what was first in sight.
+        QCOMPARE(selection->second, view->offsetAt(above));
+        QVERIFY(selection->second < startOffset - 200);
+        const int stopped = bar->value();
+        QTest::qWait(150);
+        QCOMPARE(bar->value(), stopped);
     }
 
     void menuActions() {
@@ -147,7 +250,8 @@ private slots:
         QTRY_VERIFY(m_fixture->state()->hasTerminalSelection());
         QMenu* menu = openMenu(*m_fixture);
         QVERIFY(menu);
-        QCOMPARE(labels(menu), (QStringList{QStringLiteral("复制"), QStringLiteral("粘贴")}));
+        QCOMPARE(labels(menu), (QStringList{QStringLiteral("复制"), QStringLiteral("粘贴"),
+                                            QStringLiteral("全选")}));
         QVERIFY(item(menu, QStringLiteral("粘贴"))->isEnabled());
 
         item(menu, QStringLiteral("复制"))->trigger();

@@ -10,8 +10,8 @@
 #include "providers/terminal_provider.h"
 #include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
-#include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_line_index.h"
+#include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
 #include "support/screen_fixture.h"
@@ -432,6 +432,67 @@ private slots:
                                 .arg(painted.boundingRect().height())));
         m_fixture->commit(QStringLiteral("你"));
         QCOMPARE(m_fixture->model()->terminalContent(), text + QStringLiteral("> 你"));
+    }
+
+    void graphemes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("cursor");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<qsizetype>("expectedCursor");
+
+        const QString emoji = u"> a\U0001F600b"_s;          // a, grinning face (a pair), b
+        const QString combining = u"> e\u0301x"_s;          // e with a combining acute
+        const QString thumbs = u"> \U0001F44D\U0001F3FD"_s; // thumbs up, skin tone
+        const int left = Qt::Key_Left, right = Qt::Key_Right;
+        const int backspace = Qt::Key_Backspace, del = Qt::Key_Delete;
+        QTest::newRow("pair: left") << emoji << qsizetype(5) << left << emoji << qsizetype(3);
+        QTest::newRow("pair: right") << emoji << qsizetype(3) << right << emoji << qsizetype(5);
+        QTest::newRow("pair: backspace")
+            << emoji << qsizetype(5) << backspace << u"> ab"_s << qsizetype(3);
+        QTest::newRow("pair: delete") << emoji << qsizetype(3) << del << u"> ab"_s << qsizetype(3);
+        QTest::newRow("mark: left")
+            << combining << qsizetype(4) << left << combining << qsizetype(2);
+        QTest::newRow("mark: right")
+            << combining << qsizetype(2) << right << combining << qsizetype(4);
+        QTest::newRow("mark: backspace")
+            << combining << qsizetype(4) << backspace << u"> x"_s << qsizetype(2);
+        QTest::newRow("mark: delete")
+            << combining << qsizetype(2) << del << u"> x"_s << qsizetype(2);
+        QTest::newRow("sequence: left") << thumbs << qsizetype(6) << left << thumbs << qsizetype(2);
+        QTest::newRow("sequence: right")
+            << thumbs << qsizetype(2) << right << thumbs << qsizetype(6);
+        QTest::newRow("sequence: backspace")
+            << thumbs << qsizetype(6) << backspace << u"> "_s << qsizetype(2);
+        QTest::newRow("sequence: delete")
+            << thumbs << qsizetype(2) << del << u"> "_s << qsizetype(2);
+        // Column 3 of the line above lies inside the first pair.
+        const QString pairs = u"> \U0001F600\U0001F600\n> abc"_s;
+        QTest::newRow("up into a pair")
+            << pairs << qsizetype(10) << int(Qt::Key_Up) << pairs << qsizetype(2);
+        QTest::newRow("left over a line feed")
+            << pairs << qsizetype(7) << left << pairs << qsizetype(6);
+    }
+
+    // Whole characters move and go; no half of a surrogate pair is ever left.
+    void graphemes() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, cursor);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        QFETCH(qsizetype, expectedCursor);
+
+        m_fixture->setText(text, cursor);
+        m_fixture->press(Qt::Key(key));
+        const QString& result = m_fixture->model()->terminalContent();
+        QCOMPARE(result, expected);
+        QCOMPARE(m_fixture->model()->cursorOffset(), expectedCursor);
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            if (result[i].isHighSurrogate())
+                QVERIFY(i + 1 < result.size() && result[++i].isLowSurrogate());
+            else
+                QVERIFY(!result[i].isLowSurrogate());
+        }
     }
 
     void backspaceIsOneBackspacePerKeyDown() {

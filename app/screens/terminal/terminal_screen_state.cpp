@@ -136,9 +136,19 @@ void TerminalScreenState::build() {
     connect(m_pasteAction, &QAction::triggered, this, [this] { pasteFromClipboard(); });
     screen->addAction(m_pasteAction);
 
-    // The terminal view takes the keys from the start (once it is shown).
-    if (TerminalView* view = terminalView())
-        view->setFocus(Qt::OtherFocusReason);
+    // The terminal view takes the keys from the start, and again after the
+    // first frame: the host embeds the screen in its window in between, which
+    // takes the focus away.
+    const auto focusView = [](TerminalScreenState* state) {
+        if (TerminalView* view = state->terminalView())
+            view->setFocus(Qt::OtherFocusReason);
+    };
+    focusView(this);
+    QPointer<TerminalScreenState> self(this);
+    afterNextFrame(frameProbe(), [self, focusView] {
+        if (self && self->isShown())
+            focusView(self);
+    });
     showPendingWarning();
 }
 

@@ -73,6 +73,8 @@ public:
     void copyTerminalSelectionToClipboard(TerminalProvider* sessionModel);
     QCoro::Task<void> showContextMenu(QPoint position, TerminalProvider* sessionModel);
     void onTerminalClearedSyncSelection();
+    // Selects the whole screen text (Ctrl+A, the menu's "全选"); Ctrl+C copies it.
+    void selectAllTerminalText();
     // Reads the clipboard as plain text and inserts non-empty text at the cursor,
     // then ensureFocus (the paste key binding, the menu item and the app bar).
     QCoro::Task<void> pasteFromClipboard();
@@ -124,6 +126,8 @@ private:
     void wireTerminalView();
     void restartCursorBlink();
     void showPendingWarning();
+    void snapCursorToGrapheme();
+    void endSelectionForTyping();
     // A one-pixel row whose repaint marks the next frame; watching the screen
     // or the terminal view would repaint all of the text just to wait a frame.
     QWidget* frameProbe() const;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <chrono>
@@ -40,35 +41,100 @@ bool isTypedText(const QKeyEvent& event) {
     });
 }
 
+// Grapheme boundaries are looked for within the cursor's line and this far
+// around the cursor, so a key costs little on a huge line.
+constexpr qsizetype kBoundaryReach = 256;
+
+// The grapheme cluster boundaries next to `offset` in `text`: the one at or
+// before it and the one after it. A line feed is a cluster of its own.
+struct Graphemes {
+    qsizetype atOrBefore = 0;
+    qsizetype previous = 0;
+    qsizetype next = 0;
+};
+
+Graphemes graphemesAround(const QString& text, qsizetype offset) {
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const qsizetype lineStart = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
+    qsizetype lineEnd = text.indexOf(u'\n', offset);
+    if (lineEnd < 0)
+        lineEnd = text.size();
+    const qsizetype from = std::max(lineStart, offset - kBoundaryReach);
+    const qsizetype to = std::min(lineEnd, offset + kBoundaryReach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               QStringView(text).mid(from, to - from));
+    Graphemes result;
+    finder.setPosition(offset - from);
+    result.atOrBefore =
+        finder.isAtBoundary() ? offset : std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
+    if (offset == lineStart) {
+        result.previous = std::max<qsizetype>(offset - 1, 0);
+    } else {
+        finder.setPosition(offset - from);
+        result.previous = std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
+    }
+    if (offset == lineEnd) {
+        result.next = std::min(offset + 1, text.size());
+    } else {
+        finder.setPosition(offset - from);
+        const qsizetype next = finder.toNextBoundary();
+        result.next = next < 0 ? lineEnd : next + from;
+    }
+    return result;
+}
+
+bool isSelectAllChord(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                                             Qt::MetaModifier | Qt::ShiftModifier);
+    return event.key() == Qt::Key_A && (chord == Qt::ControlModifier || chord == Qt::MetaModifier);
+}
+
 } // namespace
 
 bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     if (event->type() != QEvent::KeyPress || !m_terminalProvider)
         return false;
     TerminalProvider* model = m_terminalProvider;
+    if (isSelectAllChord(*event)) {
+        if (TerminalView* view = terminalView())
+            view->selectAll();
+        return true;
+    }
+    // Whole characters: a surrogate pair, a letter with its marks or an emoji
+    // sequence moves and goes as one.
+    const auto around = [model] {
+        return graphemesAround(model->terminalContent(), model->cursorOffset());
+    };
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        endSelectionForTyping();
         if (model->aiMode())
             sendAiMessage();
         else
             model->sendCommand();
         ensureFocus();
         return true;
-    case Qt::Key_Backspace:
-        model->backspace();
+    case Qt::Key_Backspace: {
+        endSelectionForTyping();
+        const qsizetype count = model->cursorOffset() - around().previous;
+        for (qsizetype i = 0; i < count; ++i)
+            model->backspace();
         break;
+    }
     case Qt::Key_Left:
-        model->moveCursor(-1);
+        model->moveCursor(around().previous - model->cursorOffset());
         break;
     case Qt::Key_Right:
-        model->moveCursor(1);
+        model->moveCursor(around().next - model->cursorOffset());
         break;
     case Qt::Key_Up:
         model->moveCursorVertical(-1);
+        snapCursorToGrapheme();
         break;
     case Qt::Key_Down:
         model->moveCursorVertical(1);
+        snapCursorToGrapheme();
         break;
     case Qt::Key_Home:
         model->moveCursorToLineStart();
@@ -78,23 +144,45 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
         break;
     case Qt::Key_PageUp:
         model->moveCursorVertical(-20);
+        snapCursorToGrapheme();
         break;
     case Qt::Key_PageDown:
         model->moveCursorVertical(20);
+        snapCursorToGrapheme();
         break;
-    case Qt::Key_Delete:
-        model->deleteAtCursor();
+    case Qt::Key_Delete: {
+        endSelectionForTyping();
+        const qsizetype count = around().next - model->cursorOffset();
+        for (qsizetype i = 0; i < count; ++i)
+            model->deleteAtCursor();
         break;
+    }
     case Qt::Key_Insert:
         model->toggleInsertMode();
         break;
     default:
         if (!isTypedText(*event))
             return false;
+        endSelectionForTyping();
         model->insertAtCursor(event->text());
         break;
     }
     return true;
+}
+
+void TerminalScreenState::snapCursorToGrapheme() {
+    // A move by columns may land inside a character; it goes to its start.
+    TerminalProvider* model = m_terminalProvider;
+    const qsizetype start =
+        graphemesAround(model->terminalContent(), model->cursorOffset()).atOrBefore;
+    if (start != model->cursorOffset())
+        model->setCursorOffset(start);
+}
+
+void TerminalScreenState::endSelectionForTyping() {
+    // Typing goes to the cursor, as in a terminal; the selection ends.
+    if (TerminalView* view = terminalView(); view && view->selection())
+        view->clearSelection();
 }
 
 void TerminalScreenState::commitInputMethodText(const QString& text, int replacementStart,
@@ -102,6 +190,7 @@ void TerminalScreenState::commitInputMethodText(const QString& text, int replace
     if (!m_terminalProvider)
         return;
     TerminalProvider* model = m_terminalProvider;
+    endSelectionForTyping();
     if (replacementStart != 0 || replacementLength > 0) {
         // The input method was told the cursor's line only; it cannot reach
         // beyond it.
@@ -192,6 +281,11 @@ QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
                         QStringLiteral("粘贴"));
     paste->setData(QStringLiteral("paste"));
     paste->setEnabled(sessionModel->isConnected());
+    QAction* selectAll =
+        menu->addAction(Icons::icon(QStringLiteral("select_all"), iconColor, kMenuIconSize),
+                        QStringLiteral("全选"));
+    selectAll->setData(QStringLiteral("selectAll"));
+    selectAll->setEnabled(!sessionModel->terminalContent().isEmpty());
 
     // The menu does not block: the choice arrives when an item is triggered,
     // and closing without a choice simply deletes the menu.
@@ -201,8 +295,16 @@ QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
             copyTerminalSelectionToClipboard(model);
         else if (value == QLatin1String("paste"))
             pasteFromClipboard();
+        else if (value == QLatin1String("selectAll"))
+            selectAllTerminalText();
     });
     menu->popup(position);
+}
+
+void TerminalScreenState::selectAllTerminalText() {
+    if (TerminalView* view = terminalView())
+        view->selectAll();
+    ensureFocus();
 }
 
 void TerminalScreenState::onTerminalClearedSyncSelection() {

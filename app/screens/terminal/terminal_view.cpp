@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <cmath>
 
 #include "providers/terminal_provider.h"
@@ -22,6 +23,10 @@ constexpr int kScrollStep = 20; // about one line per wheel step
 constexpr qsizetype kLayoutMargin = 8;
 // A region of more pieces is painted as its bounding rectangle.
 constexpr int kMaxPaintedPieces = 4;
+// A drag held past an edge scrolls this often, by its distance past the edge
+// up to a limit.
+constexpr int kDragScrollMs = 40;
+constexpr int kMaxDragScrollStep = 60;
 
 std::pair<qsizetype, qsizetype> ordered(const std::pair<qsizetype, qsizetype>& selection) {
     return {std::min(selection.first, selection.second),
@@ -50,6 +55,9 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(kScrollStep);
     horizontalScrollBar()->setSingleStep(kScrollStep);
+    m_dragScrollTimer = new QTimer(this);
+    m_dragScrollTimer->setInterval(kDragScrollMs);
+    connect(m_dragScrollTimer, &QTimer::timeout, this, &TerminalView::dragScrollStep);
 
     m_index->rebuild(text());
     if (m_provider) {
@@ -75,6 +83,43 @@ std::optional<std::pair<qsizetype, qsizetype>> TerminalView::selection() const {
 
 void TerminalView::clearSelection() {
     setSelection(std::nullopt);
+}
+
+void TerminalView::selectAll() {
+    const qsizetype length = text().size();
+    if (length > 0) {
+        setSelection(std::pair<qsizetype, qsizetype>{0, length});
+    }
+}
+
+void TerminalView::followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits) {
+    if (!m_selection) {
+        return;
+    }
+    // A click's collapsed selection only placed the cursor; an edit ends it.
+    if (!edits || m_selection->first == m_selection->second) {
+        // The journal no longer reaches back: where the characters went is unknown.
+        setSelection(std::nullopt);
+        return;
+    }
+    auto [anchor, extent] = *m_selection;
+    const bool forward = anchor <= extent;
+    auto [start, end] = ordered(*m_selection);
+    for (const TerminalProvider::TextEdit& edit : *edits) {
+        const qsizetype removedEnd = edit.position + edit.removed;
+        if (edit.removed > 0 && edit.position < end && removedEnd > start) {
+            setSelection(std::nullopt); // its characters are gone
+            return;
+        }
+        const qsizetype shift = edit.inserted - edit.removed;
+        if (removedEnd <= start) {
+            start += shift;
+            end += shift;
+        } else if (edit.position < end) {
+            end += edit.inserted; // typed inside the selection
+        }
+    }
+    setSelection(forward ? std::pair{start, end} : std::pair{end, start});
 }
 
 bool TerminalView::isLaidOut() const {
@@ -222,6 +267,7 @@ void TerminalView::onModelChanged() {
         const auto edits = m_provider->editsSince(m_revision);
         damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
         m_revision = revision;
+        followEdits(edits);
     } else if (content.size() != m_index->textLength()) {
         damage = m_index->rebuild(content);
     }
@@ -400,9 +446,34 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
         m_dragging = true;
     }
     if (m_dragging) {
+        m_dragPosition = position;
         setSelection(std::pair{m_pressOffset, offsetAt(position)});
+        // Held past an edge, the view scrolls on and the selection follows.
+        if (viewport()->rect().contains(position)) {
+            m_dragScrollTimer->stop();
+        } else if (!m_dragScrollTimer->isActive()) {
+            m_dragScrollTimer->start();
+        }
     }
     event->accept();
+}
+
+void TerminalView::dragScrollStep() {
+    if (!m_dragging) {
+        m_dragScrollTimer->stop();
+        return;
+    }
+    const QRect area = viewport()->rect();
+    const auto beyond = [](int value, int low, int high) {
+        const int distance = value < low ? value - low : value > high ? value - high : 0;
+        return std::clamp(distance, -kMaxDragScrollStep, kMaxDragScrollStep);
+    };
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    vertical->setValue(vertical->value() + beyond(m_dragPosition.y(), area.top(), area.bottom()));
+    horizontal->setValue(horizontal->value() +
+                         beyond(m_dragPosition.x(), area.left(), area.right()));
+    setSelection(std::pair{m_pressOffset, offsetAt(m_dragPosition)});
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
@@ -415,6 +486,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_pressed = false;
+    m_dragScrollTimer->stop();
     event->accept();
     if (m_wordSelected || m_dragging) {
         m_dragging = false;

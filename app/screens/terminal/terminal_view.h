@@ -15,12 +15,14 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+
+#include "providers/terminal_provider.h"
 #include <optional>
 #include <utility>
 
-class TerminalProvider;
 class TerminalLineIndex;
 class QTextLayout;
+class QTimer;
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     // backward selection; equal for a click without drag); nullopt for none.
     std::optional<std::pair<qsizetype, qsizetype>> selection() const;
     void clearSelection();
+    // Selects the whole screen text (nothing when it is empty).
+    void selectAll();
 
     // Caret point before `offset` (clamped), relative to the text's top-left corner.
     QPointF caretPoint(qsizetype offset) const;
@@ -101,6 +105,9 @@ private:
     std::optional<QPointF> visibleCaret() const;
     void updateCaret();
     void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);
+    // Keeps the selection on its characters through the model's edits.
+    void followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits);
+    void dragScrollStep();
     void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
     std::optional<QRectF> preeditRect() const; // text coordinates
     void updateInputMethod();
@@ -129,4 +136,6 @@ private:
     QPoint m_pressPosition;
     qsizetype m_pressOffset = 0;
     QString m_pressLink;
+    QPoint m_dragPosition;
+    QTimer* m_dragScrollTimer = nullptr; // runs while a drag is held past an edge
 };
