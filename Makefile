@@ -55,3 +55,5 @@ screenshot: setup
 	cmake --build --preset debug --target sablo gateway-sim
 	dbus-run-session -- /usr/bin/python3 tests/e2e/run_e2e.py --program build/debug/e2e/sablo \
 		--simulator build/debug/tools/gateway-sim/gateway-sim --port 18787 --screenshots docs
+	/usr/bin/python3 tests/e2e/run_typing_e2e.py --program build/debug/e2e/sablo --case pinyin \
+		--screenshots docs

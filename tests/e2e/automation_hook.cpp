@@ -12,19 +12,26 @@
 //   focus-terminal -> "ok" once the terminal view has the keyboard focus
 //   connect <host> <port> <user> <password>
 //                 -> "ok" once the connection has started; poll "connected"
+//   aimode        -> "1" or "0"
+//   cursor        -> "x y w h" global rectangle of the terminal cursor bar
+//   preedit       -> the input method's composition at the cursor, JSON-encoded
+//   imcursor      -> "x y w h" global cursor rectangle Qt gives the input method
 // Unknown or failed queries answer "none".
 
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <QWindow>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -69,6 +76,42 @@ TerminalProvider* provider() {
     return nullptr;
 }
 
+TerminalView* terminalView() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* view = widget->findChild<TerminalView*>()) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+QByteArray rectangle(const QRect& rect) {
+    return QByteArray::number(rect.x()) + ' ' + QByteArray::number(rect.y()) + ' ' +
+           QByteArray::number(rect.width()) + ' ' + QByteArray::number(rect.height());
+}
+
+QByteArray viewAnswer(const QByteArray& query) {
+    TerminalView* view = terminalView();
+    if (view == nullptr) {
+        return "none";
+    }
+    if (query == "cursor") {
+        const QRect bar = view->cursorRectangle();
+        return rectangle(QRect(view->mapToGlobal(bar.topLeft()), bar.size()));
+    }
+    if (query == "preedit") {
+        return QByteArray::fromStdString(nlohmann::json(view->preeditText().toStdString()).dump());
+    }
+    // What the platform input context passes on: the focus object's cursor
+    // rectangle in window coordinates, placed on the screen by its window.
+    const QRect told = QGuiApplication::inputMethod()->cursorRectangle().toAlignedRect();
+    QWindow* window = QGuiApplication::focusWindow();
+    if (window == nullptr || !view->hasFocus()) {
+        return "none";
+    }
+    return rectangle(QRect(window->mapToGlobal(told.topLeft()), told.size()));
+}
+
 QByteArray answer(const QByteArray& query) {
     if (query == "focus-terminal") {
         for (QWidget* widget : QApplication::allWidgets()) {
@@ -79,6 +122,9 @@ QByteArray answer(const QByteArray& query) {
             }
         }
         return "none";
+    }
+    if (query == "cursor" || query == "preedit" || query == "imcursor") {
+        return viewAnswer(query);
     }
     if (query.startsWith("find ")) {
         QWidget* widget = findVisible(QString::fromUtf8(query.mid(5)));
@@ -113,10 +159,12 @@ QByteArray answer(const QByteArray& query) {
             return "none";
         }
         model->setConnectionParams(QString::fromUtf8(words[1]), words[2].toLongLong(),
-                                   QString::fromUtf8(words[3]), QString::fromUtf8(words[4]),
-                                   false);
+                                   QString::fromUtf8(words[3]), QString::fromUtf8(words[4]), false);
         model->connect(); // runs on; the driver polls "connected"
         return "ok";
+    }
+    if (query == "aimode") {
+        return model->aiMode() ? "1" : "0";
     }
     return "none";
 }
