@@ -1,7 +1,7 @@
 # The README's two commands: `make run` and `make test`.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-.PHONY: run test test-asan fuzz bench bench-latency screenshot format setup
+.PHONY: run test test-asan fuzz bench bench-latency screenshot format setup package test-package
 # Extra arguments for the configure steps of the test builds (.ci/run passes some).
 CMAKE_ARGS ?=
 
@@ -57,3 +57,17 @@ screenshot: setup
 		--simulator build/debug/tools/gateway-sim/gateway-sim --port 18787 --screenshots docs
 	/usr/bin/python3 tests/e2e/run_typing_e2e.py --program build/debug/e2e/sablo --case pinyin \
 		--screenshots docs
+
+# Debian packages of the client and the simulator, from a release build in
+# build/package. `make package SABLO_GATEWAY_URL=https://...` builds a site's
+# own package; without it the package gets the default gateway address.
+package: setup
+	cmake --preset package $(if $(SABLO_GATEWAY_URL),-DSABLO_GATEWAY_URL='$(SABLO_GATEWAY_URL)',-USABLO_GATEWAY_URL)
+	cmake --build --preset package
+	rm -f build/package/*.deb
+	cpack --preset package
+
+# lintian, then installs the packages on this machine (as root), starts the
+# installed program under Xvfb, and purges them again.
+test-package: package
+	/usr/bin/python3 tests/packaging/check_package.py build/package

@@ -1,5 +1,13 @@
 # Bundles the terminal and icon fonts from the Debian font packages into the
 # app library's resources, so the program does not depend on installed fonts.
+# The Debian package turns this off: it depends on the font packages instead
+# of carrying copies, and the app finds the installed families by name.
+option(SABLO_BUNDLE_FONTS "Build the terminal and icon fonts into the app library" ON)
+if(NOT SABLO_BUNDLE_FONTS)
+  target_compile_definitions(app_objects PRIVATE SABLO_SYSTEM_FONTS)
+  return()
+endif()
+
 set(SABLO_FONT_SOURCES
     JetBrainsMono-Regular.ttf /usr/share/fonts/truetype/jetbrains-mono
     JetBrainsMono-Bold.ttf /usr/share/fonts/truetype/jetbrains-mono

@@ -3,9 +3,11 @@
 #include <QDebug>
 #include <QFontDatabase>
 
+#ifndef SABLO_SYSTEM_FONTS
 static void initFontResources() {
     Q_INIT_RESOURCE(sablo_fonts);
 }
+#endif
 
 namespace {
 
@@ -13,15 +15,29 @@ namespace {
 // ask for "JetBrainsMono", so the name is mapped once.
 QString g_terminalActualFamily;
 
-} // namespace
+#ifdef SABLO_SYSTEM_FONTS
+// The installed family whose name without blanks is `requested`.
+QString installedFamily(const QString& requested) {
+    for (const QString& family : QFontDatabase::families()) {
+        if (QString(family).remove(QLatin1Char(' ')).compare(requested, Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    return {};
+}
 
-namespace Fonts {
-
-void registerBundledFonts() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
+// A packaged build depends on the font packages instead of carrying copies;
+// a missing one is worth a line on standard error, since text then falls back.
+void findInstalledFonts() {
+    g_terminalActualFamily = installedFamily(QString::fromLatin1(Fonts::terminalFamily));
+    if (g_terminalActualFamily.isEmpty())
+        qWarning().noquote() << "font not available:" << Fonts::terminalFamily;
+    for (const char* family : {Fonts::iconFamily, Fonts::cjkFamily}) {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            qWarning().noquote() << "font not available:" << family;
+    }
+}
+#else
+void registerResourceFonts() {
     initFontResources();
     for (const char* path : {":/fonts/JetBrainsMono-Regular.ttf", ":/fonts/JetBrainsMono-Bold.ttf",
                              ":/fonts/MaterialIcons-Regular.ttf"}) {
@@ -35,6 +51,23 @@ void registerBundledFonts() {
             QString::fromLatin1(path).contains(QLatin1String("JetBrains")))
             g_terminalActualFamily = families.first();
     }
+}
+#endif
+
+} // namespace
+
+namespace Fonts {
+
+void registerBundledFonts() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+#ifdef SABLO_SYSTEM_FONTS
+    findInstalledFonts();
+#else
+    registerResourceFonts();
+#endif
     if (!g_terminalActualFamily.isEmpty() &&
         g_terminalActualFamily != QLatin1String(terminalFamily))
         QFont::insertSubstitution(QString::fromLatin1(terminalFamily), g_terminalActualFamily);

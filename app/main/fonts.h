@@ -12,8 +12,9 @@ inline constexpr char terminalFamily[] = "JetBrainsMono";
 inline constexpr char cjkFamily[] = "WenQuanYi Micro Hei";
 inline constexpr char iconFamily[] = "Material Icons";
 
-// Registers the fonts bundled in the library's resources; safe to call more
-// than once. Needs a QGuiApplication.
+// Registers the fonts bundled in the library's resources (in a build without
+// them, finds the installed families instead); safe to call more than once.
+// Needs a QGuiApplication.
 void registerBundledFonts();
 
 // The terminal family followed by the CJK fallback, for QFont::setFamilies.
