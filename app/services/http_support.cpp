@@ -314,15 +314,23 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
                              length.toLongLong() > maxReplyBytes)
                              refuse(r);
                      });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                     [reading, refuse, maxReplyBytes, r = reply.get()] {
-                         if (reading->tooLarge)
-                             return;
-                         if (reading->body.size() + r->bytesAvailable() > maxReplyBytes)
-                             refuse(r);
-                         else
-                             reading->body += r->readAll();
-                     });
+    QObject::connect(
+        reply.get(), &QNetworkReply::readyRead, reply.get(),
+        [reading, refuse, maxReplyBytes, r = reply.get()] {
+            if (reading->tooLarge)
+                return;
+            const qint64 needed = reading->body.size() + r->bytesAvailable();
+            if (needed > maxReplyBytes) {
+                refuse(r);
+                return;
+            }
+            // Grow as usual, but never past the limit: a doubling
+            // at 16 MiB would briefly hold 48.
+            if (needed > reading->body.capacity())
+                reading->body.reserve(std::min<qint64>(
+                    std::max<qint64>(needed, 2 * reading->body.capacity()), maxReplyBytes));
+            reading->body += r->readAll();
+        });
     // Bounding the buffer right after the request is made has no effect: it
     // reaches the network thread only once the request has started there, on
     // the next turn of the event loop.
