@@ -168,6 +168,7 @@ void TerminalProvider::replaceText(qsizetype position, qsizetype removed, const 
     // Edited in place on the member: a second reference to the text here
     // would turn this edit into a copy of the whole screen.
     m_terminalContent.replace(position, removed, inserted);
+    movePendingPrompts(position, removed, inserted.size());
     ++m_textRevision;
     m_editJournal.push_back(TextEdit{position, removed, inserted.size()});
     if (m_editJournal.size() > kEditJournalCap)
