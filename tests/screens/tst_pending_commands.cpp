@@ -1,4 +1,3 @@
-#include <QLineEdit>
 #include <QTest>
 
 #include "models/llm_config.h"
@@ -22,7 +21,8 @@ private:
     std::unique_ptr<AppHarness> h;
 
     AppBar::BusyIndicator* busy() const { return h->find<AppBar::BusyIndicator>("busyIndicator"); }
-    QLineEdit* hiddenInput() const { return h->find<QLineEdit>("hiddenInput"); }
+    // The terminal view takes the keys.
+    QWidget* terminal() const { return h->find<QWidget>("terminalView"); }
     int commandRequests() const {
         int count = 0;
         for (const auto& request : h->gateway.requests())
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(busy());
         QVERIFY(!busy()->isVisible());
         typeLine(QStringLiteral("XE 2"));
-        QTest::keyClick(hiddenInput(), Qt::Key_Return);
+        QTest::keyClick(terminal(), Qt::Key_Return);
         typeLine(QStringLiteral("DA"));
         QTest::mouseClick(h->find<ToolButton>("sendButton"), Qt::LeftButton);
 
@@ -76,14 +76,14 @@ private slots:
     void enterOnAPendingLineIsRefused() {
         QFETCH(bool, byButton);
         typeLine(QStringLiteral("XE 2"));
-        QTest::keyClick(hiddenInput(), Qt::Key_Return);
+        QTest::keyClick(terminal(), Qt::Key_Return);
         QTRY_COMPARE(commandRequests(), 1);
         const QString screen = h->model()->terminalContent();
 
         if (byButton)
             QTest::mouseClick(h->find<ToolButton>("sendButton"), Qt::LeftButton);
         else
-            QTest::keyClick(hiddenInput(), Qt::Key_Return);
+            QTest::keyClick(terminal(), Qt::Key_Return);
 
         SnackBar* notice = SnackBar::current(h->app->homeScreen());
         QVERIFY(notice);
@@ -102,11 +102,11 @@ private slots:
         h->model()->toggleAiMode();
         typeLine(QStringLiteral("cancel two"));
         const qsizetype requestEnd = h->model()->cursorOffset();
-        QTest::keyClick(hiddenInput(), Qt::Key_Return);
+        QTest::keyClick(terminal(), Qt::Key_Return);
         QCOMPARE(busy()->count(), 1);
 
         h->model()->setCursorOffset(requestEnd);
-        QTest::keyClick(hiddenInput(), Qt::Key_Return);
+        QTest::keyClick(terminal(), Qt::Key_Return);
         QVERIFY(SnackBar::current(h->app->homeScreen()));
         QCOMPARE(SnackBar::current(h->app->homeScreen())->text(), kRefused);
         QTRY_VERIFY_WITH_TIMEOUT(!busy()->isVisible(), 5000);
