@@ -17,6 +17,7 @@ bool HostWindow::AfterOpen() {
     if (!Win32Window::AfterOpen()) {
         return false;
     }
+    m_closing = false;
     const QRect frame = ClientArea();
     m_viewController =
         ViewController::create(frame.width(), frame.height(), std::make_unique<Engine>(m_project));
@@ -40,6 +41,27 @@ bool HostWindow::HandleMessage(QEvent* event) {
         }
     }
     return Win32Window::HandleMessage(event);
+}
+
+void HostWindow::OnCloseRequested() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    using BeforeCloseHook = void (*)(void (*)(void*), void*);
+    Engine* engine = m_viewController ? m_viewController->engine() : nullptr;
+    auto hook =
+        engine
+            ? reinterpret_cast<BeforeCloseHook>(engine->resolveAppSymbol("sablo_app_before_close"))
+            : nullptr;
+    if (hook == nullptr) {
+        Win32Window::OnCloseRequested();
+        return;
+    }
+    // Gone from the screen at once; the app calls back within its own limit,
+    // and never after the engine (destroyed with this window) is gone.
+    if (QWidget* window = windowHandle())
+        window->hide();
+    hook([](void* self) { static_cast<HostWindow*>(self)->Win32Window::OnCloseRequested(); }, this);
 }
 
 void HostWindow::BeforeClose() {

@@ -21,10 +21,13 @@ protected:
     bool HandleMessage(QEvent* event) override;
     bool AfterOpen() override;
     void BeforeClose() override;
+    // Lets the app end its gateway session before the window goes.
+    void OnCloseRequested() override;
 
 private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
+    bool m_closing = false;
 };
 
 // Registers the plugins the app relies on (the link opener).

@@ -19,9 +19,7 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::Close) {
             event->accept();
-            // The window goes away as a destroyed native window would.
-            QMetaObject::invokeMethod(
-                this, [owner = m_owner] { owner->OnDestroyed(); }, Qt::QueuedConnection);
+            m_owner->OnCloseRequested();
             return true;
         }
         if (m_owner->HandleMessage(event)) {
@@ -91,6 +89,10 @@ void Win32Window::EmbedChild(QWidget* child) {
 
 void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) {
     m_quitWhenClosed = quitWhenClosed;
+    // This window ends the program once it is really gone, which may be a
+    // moment after its close button (see OnCloseRequested), not the toolkit.
+    if (quitWhenClosed)
+        QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 QRect Win32Window::ClientArea() const {
@@ -120,6 +122,13 @@ bool Win32Window::HandleMessage(QEvent* event) {
     default:
         return false;
     }
+}
+
+void Win32Window::OnCloseRequested() {
+    // The window goes away as a destroyed native window would, after this event.
+    if (m_windowHandle)
+        QMetaObject::invokeMethod(
+            m_windowHandle.data(), [this] { OnDestroyed(); }, Qt::QueuedConnection);
 }
 
 void Win32Window::OnDestroyed() {

@@ -45,6 +45,9 @@ protected:
     virtual bool HandleMessage(QEvent* event);
     virtual bool AfterOpen() { return true; }
     virtual void BeforeClose() {}
+    // The user asked to close the window; the default destroys it right after
+    // this event. An override may finish work first, then call it.
+    virtual void OnCloseRequested();
 
 private:
     friend class NativeWindow;

@@ -1,6 +1,8 @@
 #include "main/app_entry.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <chrono>
 
 #include "main/app_start.h"
 #include "main/orvex_app.h"
@@ -18,6 +20,22 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
 
 } // namespace AppStart
 
+namespace {
+// The root handed to the engine; the engine owns it.
+QPointer<OrvexApp> s_root;
+constexpr std::chrono::seconds kCloseLimit{2};
+} // namespace
+
 extern "C" QWidget* sablo_app_main(int, const char* const*) {
-    return AppStart::start(PlatformRegistration::defaults(), PlatformRegistration::printToConsole);
+    s_root =
+        AppStart::start(PlatformRegistration::defaults(), PlatformRegistration::printToConsole);
+    return s_root;
+}
+
+extern "C" void sablo_app_before_close(void (*done)(void* context), void* context) {
+    if (!s_root) {
+        done(context);
+        return;
+    }
+    s_root->closeSession(kCloseLimit, [done, context] { done(context); });
 }

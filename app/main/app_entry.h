@@ -13,6 +13,11 @@ __attribute__((visibility("default"))) QWidget* sablo_app_main(int argc, const c
 
 // The host's link-opener plugin hands the app its two operations; they replace
 // the default opener. Each returns non-zero for yes.
+// The host's window is closing: `done(context)` is called once the app has
+// ended its gateway session, at most 2 s later; at once when there is none.
+__attribute__((visibility("default"))) void sablo_app_before_close(void (*done)(void* context),
+                                                                   void* context);
+
 __attribute__((visibility("default"))) void
 sablo_app_register_link_opener(int (*canOpen)(const char* url), int (*open)(const char* url));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
+#include <functional>
 
 #include "main/provider_scope.h"
 
@@ -20,6 +22,11 @@ public:
     ProviderScope* scope() const { return m_scope; }
     PageStack* pages() const { return m_pages; }
     TerminalScreen* homeScreen() const { return m_home; }
+
+    // The window is closing: a live gateway session is disconnected, silently,
+    // and `done` runs once that has finished or `limit` has passed, whichever
+    // comes first; at once without a session. Never after this object is gone.
+    void closeSession(std::chrono::milliseconds limit, std::function<void()> done);
 
 private:
     ProviderScope* m_scope = nullptr;

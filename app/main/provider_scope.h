@@ -19,6 +19,8 @@ public:
     ~ProviderScope() override;
 
     TerminalProvider* provider();
+    // The model if a screen has asked for it already; never creates it.
+    TerminalProvider* existingProvider() const { return m_provider.get(); }
     // The model of the nearest scope above `widget`, created on first use; null
     // when `widget` lies in no scope.
     static TerminalProvider* of(const QWidget* widget);

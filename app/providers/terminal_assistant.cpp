@@ -12,7 +12,7 @@ QString orEmpty(const std::optional<QString>& text) {
 }
 } // namespace
 
-QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
+QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype requestPrompt) {
     if (!m_llmConfig || !m_chatApiClient) {
         appendContent(QStringLiteral("[AI] 未配置 LLM，请先在设置中配置"));
         appendPrompt();
@@ -23,14 +23,24 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
 
     QPointer<TerminalProvider> self(this);
     bool ranCommand = false;
+    quint64 pending = 0;
     try {
-        appendContent(QStringLiteral("> [AI] ") + message);
+        const QString echo = QStringLiteral("> [AI] ") + message;
+        appendContent(echo);
+        // The request's line stays pending until the assistant has answered;
+        // without one, the echo line stands for it.
+        const qsizetype echoPrompt =
+            m_terminalContent.size() - terminal_text::normalizeLineBreaks(echo).size();
+        pending = addPendingCommand(QStringLiteral("[AI] ") + message,
+                                    requestPrompt >= 0 ? requestPrompt : echoPrompt);
+        notify();
         // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
         const QString sessionId = m_sessionId.value_or(QString(kNoSession));
         const ChatResponse reply =
             co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_terminalContent);
         if (!self)
             co_return;
+        removePendingCommand(pending);
 
         if (reply.type == QLatin1String("error")) {
             appendContent(QStringLiteral("[AI 错误] ") +
@@ -59,6 +69,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
         appendPrompt();
     } catch (const std::exception& error) {
         // The turn still ends with a prompt; nothing escapes to the screen.
+        removePendingCommand(pending);
         appendContent(QStringLiteral("[AI 异常] ") + QString::fromUtf8(error.what()));
         appendPrompt();
     }
@@ -70,10 +81,14 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message) {
 QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
     if (!m_isConnected || !m_sessionId)
         co_return;
-    // Not typed at a prompt, so it is echoed; taken exactly as given, blanks included.
-    appendContent(QStringLiteral("> ") + command);
+    // Not typed at a prompt, so it is echoed; taken exactly as given, blanks
+    // included. runCommand notifies the echo together with the pending command.
+    const QString echo = QStringLiteral("> ") + command;
+    appendContent(echo);
+    const qsizetype echoPrompt =
+        m_terminalContent.size() - terminal_text::normalizeLineBreaks(echo).size();
     QPointer<TerminalProvider> self(this);
-    const std::optional<CommandResponse> answer = co_await runCommand(command);
+    const std::optional<CommandResponse> answer = co_await runCommand(command, echoPrompt);
     if (!self || !answer)
         co_return;
 

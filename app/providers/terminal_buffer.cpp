@@ -68,9 +68,12 @@ void TerminalProvider::newlineAtCursor() {
 void TerminalProvider::backspace() {
     if (m_cursorOffset == 0)
         return;
-    // The prompt of a later line is protected only when the cursor sits right behind it.
-    if (m_cursorOffset >= 3 &&
-        QStringView(m_terminalContent).mid(m_cursorOffset - 3, 3) == QLatin1String("\n> "))
+    // A prompt is protected when the cursor sits right behind it, the one that
+    // opens the text included.
+    const qsizetype promptStart = m_cursorOffset - kPrompt.size();
+    if (promptStart >= 0 &&
+        QStringView(m_terminalContent).mid(promptStart, kPrompt.size()) == kPrompt &&
+        (promptStart == 0 || m_terminalContent.at(promptStart - 1) == QLatin1Char('\n')))
         return;
     replaceText(m_cursorOffset - 1, 1, {});
     --m_cursorOffset;
@@ -86,11 +89,12 @@ void TerminalProvider::deleteAtCursor() {
 
 void TerminalProvider::moveCursor(qsizetype delta) {
     const qsizetype length = m_terminalContent.size();
-    // Saturate instead of adding: a caller may pass an extreme delta.
+    // Compared against the room on each side instead of negated or added, so
+    // no delta can overflow, the most negative one included.
     if (delta > 0)
         m_cursorOffset = delta >= length - m_cursorOffset ? length : m_cursorOffset + delta;
-    else
-        m_cursorOffset = -delta >= m_cursorOffset ? 0 : m_cursorOffset + delta;
+    else if (delta < 0)
+        m_cursorOffset = delta <= -m_cursorOffset ? 0 : m_cursorOffset + delta;
     notify();
 }
 
@@ -112,7 +116,8 @@ void TerminalProvider::moveCursorVertical(qsizetype delta) {
             ++moved;
         }
     } else {
-        while (moved < -delta && targetStart > 0) {
+        // Counted down towards delta: negating the most negative delta overflows.
+        while (-moved > delta && targetStart > 0) {
             targetStart = lineStartBefore(text, targetStart - 1);
             ++moved;
         }
@@ -163,6 +168,7 @@ void TerminalProvider::replaceText(qsizetype position, qsizetype removed, const 
     // Edited in place on the member: a second reference to the text here
     // would turn this edit into a copy of the whole screen.
     m_terminalContent.replace(position, removed, inserted);
+    movePendingPrompts(position, removed, inserted.size());
     ++m_textRevision;
     m_editJournal.push_back(TextEdit{position, removed, inserted.size()});
     if (m_editJournal.size() > kEditJournalCap)

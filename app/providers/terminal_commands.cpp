@@ -3,6 +3,7 @@
 #include "providers/terminal_text.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 constexpr qsizetype kHistoryLimit = 100;
@@ -18,26 +19,16 @@ bool isBlank(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// The ">" that begins a line, nearest before `end`; -1 when there is none.
-qsizetype promptBefore(const QString& text, qsizetype end) {
-    qsizetype from = end - 1;
-    while (from >= 0) {
-        const qsizetype at = text.lastIndexOf(QLatin1Char('>'), from);
-        if (at < 0)
-            return -1;
-        if (at == 0 || text.at(at - 1) == QLatin1Char('\n'))
-            return at;
-        from = at - 1;
-    }
-    return -1;
-}
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendCommand() {
     if (!m_isConnected || !m_sessionId)
         co_return;
-    const qsizetype prompt = promptBefore(m_terminalContent, m_cursorOffset);
+    const qsizetype prompt = terminal_text::promptBefore(m_terminalContent, m_cursorOffset);
     if (prompt < 0)
+        co_return;
+    // A second Enter before the answer would run the command twice ("XE 2").
+    if (isPromptPending(prompt))
         co_return;
     const QString command =
         m_terminalContent.mid(prompt + 1, m_cursorOffset - prompt - 1).trimmed();
@@ -45,7 +36,7 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         co_return;
 
     QPointer<TerminalProvider> self(this);
-    const std::optional<CommandResponse> answer = co_await runCommand(command);
+    const std::optional<CommandResponse> answer = co_await runCommand(command, prompt);
     if (!self || !answer)
         co_return;
     const CommandResponse& response = *answer;
@@ -112,19 +103,24 @@ void TerminalProvider::bumpScrollToCursor() {
     ++m_scrollToCursorTick;
 }
 
-QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString command) {
+QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString command,
+                                                                         qsizetype promptOffset) {
     recordHistory(command);
     if (command.toUpper() == kClearCommand) {
         clearTerminal();
         co_return std::nullopt;
     }
     QPointer<TerminalProvider> self(this);
+    const quint64 pending = addPendingCommand(command, promptOffset);
+    notify();
     // A named request: GCC 12 destroys an aggregate temporary inside a
     // co_await expression twice.
     CommandRequest request{*m_sessionId, command};
     CommandResponse response = co_await m_apiClient->sendCommand(request);
     if (!self)
         co_return std::nullopt;
+    // The caller's closing notification reports this too.
+    removePendingCommand(pending);
     co_return response;
 }
 

@@ -4,6 +4,18 @@
 
 #include <QPointer>
 
+namespace {
+// Detached from the model: the client's disconnect touches nothing of it once
+// the request is out, so the model may go away meanwhile.
+QCoro::Task<void> sendDisconnect(OrvexApiClient& client, QString sessionId) {
+    try {
+        co_await client.disconnect(std::move(sessionId));
+    } catch (const std::exception&) {
+        // The gateway drops a forgotten session on its own in the end.
+    }
+}
+} // namespace
+
 void TerminalProvider::setConnectionParams(const QString& host, qint64 port,
                                            const QString& username, const QString& password,
                                            bool ssl) {
@@ -15,16 +27,28 @@ void TerminalProvider::setConnectionParams(const QString& host, qint64 port,
     notify();
 }
 
+void TerminalProvider::closeSessionInBackground(const QString& sessionId) {
+    sendDisconnect(*m_apiClient, sessionId);
+}
+
 QCoro::Task<bool> TerminalProvider::connect() {
     ConnectRequest request{m_host, static_cast<int>(m_port), m_username, m_password, m_ssl};
     QPointer<TerminalProvider> self(this);
+    // Screens disable their connect buttons meanwhile.
+    ++m_connectsRunning;
+    notify();
     const ConnectResponse response = co_await m_apiClient->connect(std::move(request));
     if (!self)
         co_return false;
+    --m_connectsRunning;
+    // The session this answer replaces, or drops on failure, is closed at the
+    // gateway too; otherwise it would stay open there until it expires.
+    const std::optional<QString> previous = std::exchange(m_sessionId, std::nullopt);
+    if (previous && previous != response.sessionId)
+        closeSessionInBackground(*previous);
 
     if (!response.success || !response.sessionId || response.sessionId->isEmpty()) {
         m_isConnected = false;
-        m_sessionId.reset();
         appendContent(
             QStringLiteral("ERROR: ") +
             terminal_text::messageOr(response.message, QStringLiteral("Connection failed")));

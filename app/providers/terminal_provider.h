@@ -39,6 +39,14 @@ public:
         qsizetype inserted = 0;
     };
 
+    // A command (or an assistant request) sent whose answer has not arrived yet.
+    struct PendingCommand {
+        quint64 id = 0;
+        QString command;
+        // The ">" of the line it was sent from; -1 once that line has been edited away.
+        qsizetype promptOffset = -1;
+    };
+
     // Where the model talks to and stores into; tests and tools pass their own.
     struct Environment {
         QString gatewayUrl;
@@ -72,6 +80,12 @@ public:
     const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
     ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
     OrvexApiClient& apiClient() const { return *m_apiClient; }
+    // Oldest first.
+    const QList<PendingCommand>& pendingCommands() const { return m_pendingCommands; }
+    // The command line holding `offset` was sent and its answer is still out.
+    bool isLinePending(qsizetype offset) const;
+    // A connect is waiting for the gateway.
+    bool isConnecting() const { return m_connectsRunning > 0; }
 
     // Text edit journal for views.
     quint64 textRevision() const { return m_textRevision; }
@@ -128,7 +142,9 @@ public:
     void setLlmConfig(LlmConfig config);
 
     // --- assistant ----------------------------------------------------------
-    QCoro::Task<void> sendChatMessage(QString message);
+    // `requestPrompt`: the ">" of the line the request was typed on, which
+    // counts as pending until the assistant has answered; -1 for none.
+    QCoro::Task<void> sendChatMessage(QString message, qsizetype requestPrompt = -1);
     QCoro::Task<void> sendDirectCommand(QString command);
     void toggleAiMode();
 
@@ -150,10 +166,23 @@ private:
     void bumpScrollToCursor();
     void recordHistory(const QString& command);
     // The steps typed and direct commands share: history, the local clear
-    // command, the gateway request. Empty when nothing was sent (cleared
-    // locally, or the model went away meanwhile).
-    QCoro::Task<std::optional<CommandResponse>> runCommand(QString command);
+    // command, the gateway request. While the request is out the command is
+    // pending on the line of `promptOffset`; that is notified once when it is
+    // sent. Empty when nothing was sent (cleared locally, or the model went
+    // away meanwhile).
+    QCoro::Task<std::optional<CommandResponse>> runCommand(QString command, qsizetype promptOffset);
     void appendCommandError(const CommandResponse& response);
+
+    // pending commands (terminal_pending.cpp); none of them notifies
+    quint64 addPendingCommand(const QString& command, qsizetype promptOffset);
+    bool isPromptPending(qsizetype promptOffset) const;
+    void removePendingCommand(quint64 id);
+    // Keeps the pending lines' prompts on their lines across one text edit.
+    void movePendingPrompts(qsizetype position, qsizetype removed, qsizetype inserted);
+
+    // connection (terminal_connection.cpp)
+    // Tells the gateway that `sessionId` is over, without waiting or writing a line.
+    void closeSessionInBackground(const QString& sessionId);
 
     // saved settings (terminal_settings.cpp)
     QCoro::Task<void> initializePreferences();
@@ -199,4 +228,7 @@ private:
     std::optional<QString> m_pendingWarning;
     QPromise<void> m_preferencesReady;     // finished with initializePreferences
     bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
+    QList<PendingCommand> m_pendingCommands;
+    quint64 m_lastPendingId = 0;
+    int m_connectsRunning = 0;
 };

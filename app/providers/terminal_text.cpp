@@ -1,6 +1,7 @@
 #include "providers/terminal_text.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace terminal_text {
 
@@ -74,6 +75,19 @@ QString normalizeHost(const QString& text) {
     if (slash >= 0)
         return trimmed.left(slash);
     return trimmed;
+}
+
+qsizetype promptBefore(const QString& text, qsizetype end) {
+    qsizetype from = std::min(end, text.size()) - 1;
+    while (from >= 0) {
+        const qsizetype at = text.lastIndexOf(QLatin1Char('>'), from);
+        if (at < 0)
+            return -1;
+        if (at == 0 || text.at(at - 1) == QLatin1Char('\n'))
+            return at;
+        from = at - 1;
+    }
+    return -1;
 }
 
 QString messageOr(const std::optional<QString>& message, const QString& fallback) {

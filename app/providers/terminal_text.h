@@ -11,6 +11,9 @@ QString wrapAt80(const QString& text);
 QString primaryCommandToken(const QString& command);
 bool shouldApplyAvColumnWrap(const QString& command);
 QString normalizeHost(const QString& text);
+// The ">" that begins a line (at offset 0 or behind a line feed), nearest
+// before `end`; -1 when there is none.
+qsizetype promptBefore(const QString& text, qsizetype end);
 // A gateway's failure message, or `fallback` when it gave none (or an empty one).
 QString messageOr(const std::optional<QString>& message, const QString& fallback);
 

@@ -16,6 +16,7 @@
 //   cursor        -> "x y w h" global rectangle of the terminal cursor bar
 //   preedit       -> the input method's composition at the cursor, JSON-encoded
 //   imcursor      -> "x y w h" global cursor rectangle Qt gives the input method
+//   pending       -> the number of commands waiting for their answers
 // Unknown or failed queries answer "none".
 
 #include "main/provider_scope.h"
@@ -162,6 +163,9 @@ QByteArray answer(const QByteArray& query) {
                                    QString::fromUtf8(words[3]), QString::fromUtf8(words[4]), false);
         model->connect(); // runs on; the driver polls "connected"
         return "ok";
+    }
+    if (query == "pending") {
+        return QByteArray::number(model->pendingCommands().size());
     }
     if (query == "aimode") {
         return model->aiMode() ? "1" : "0";

@@ -139,6 +139,21 @@ def start_xvfb():
     return xvfb, f":{number.decode().strip()}"
 
 
+SIM_LATENCY_MS = 1000
+
+
+def disconnects_logged(sim_log):
+    return open(sim_log).read().count("POST /api/v1/disconnect 200")
+
+
+def check_disconnect_logged(sim_log, before):
+    """The window's close sent /disconnect: the simulator logs it once answered."""
+    wait_for("the /disconnect in the simulator's log",
+             lambda: disconnects_logged(sim_log) > before,
+             timeout=SIM_LATENCY_MS / 1000 + 5)
+    log("the simulator logged the /disconnect sent at close")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -154,8 +169,9 @@ def main():
         processes.append(xvfb)
         log(f"Xvfb on {display_name}")
 
+        # Every answer takes a moment, so the busy indicator can be seen.
         simulator = subprocess.Popen(
-            [args.simulator, "--port", str(args.port)],
+            [args.simulator, "--port", str(args.port), "--latency", str(SIM_LATENCY_MS)],
             stdout=subprocess.DEVNULL, stderr=open(os.path.join(scratch, "sim.log"), "w"))
         processes.append(simulator)
 
@@ -200,11 +216,16 @@ def main():
         wait_for("the session report", lambda: "Session: " in hook.terminal(), timeout=20)
         wait_for("connected", lambda: hook.ask("connected") == "1")
         log("connected")
+        # The banner and the first prompt follow after the simulator's latency.
+        wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
 
         # Focus returns to the terminal after the dialog closes; type as an operator.
         time.sleep(0.5)
         type_text(env, "AV PEKSHA/20DEC")
         xdotool(env, "key", "Return")
+        wait_for("the busy indicator", lambda: hook.ask("pending") == "1", timeout=5)
+        time.sleep(0.2)
+        screenshot(env, args.screenshots, "main-busy.png", window)
         text = wait_for("the AV answer", lambda: (lambda t: t if "DS#" in t or "DS!" in t else None)(hook.terminal()), timeout=20)
         lines = text.split("\n")
         command_lines = [i for i, line in enumerate(lines) if line.startswith("> AV PEKSHA/20DEC")]
@@ -225,12 +246,14 @@ def main():
         screenshot(env, args.screenshots, "settings.png", window)
         click(env, hook, "取消")
 
+        disconnects_before_close = disconnects_logged(os.path.join(scratch, "sim.log"))
         close_window(dpy, window)
         code = program.wait(timeout=20)
         output = program.stdout.read().decode(errors="replace")
         if code != 0:
             raise RuntimeError(f"sablo exited with {code}:\n{output}")
         log("closed with exit code 0")
+        check_disconnect_logged(os.path.join(scratch, "sim.log"), disconnects_before_close)
         print("1 passed, 0 failed")
         return 0
     except Exception as error:  # noqa: BLE001 - report and fail

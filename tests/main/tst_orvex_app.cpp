@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoroTask>
 #include <QTest>
 #include <stdexcept>
 
@@ -13,6 +14,9 @@
 #include "screens/terminal/terminal_screen_state.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "support/test_gateway_server.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,12 +31,94 @@ ProviderScope::Factory countingFactory(int* built) {
     };
 }
 
+ProviderScope::Factory gatewayFactory(const testsupport::TestGatewayServer& gateway) {
+    return [url = gateway.baseUrl()] {
+        TerminalProvider::Environment environment;
+        environment.gatewayUrl = url;
+        environment.preferences = std::make_shared<InMemoryPreferencesStore>();
+        environment.credentials = std::make_shared<InMemoryCredentialStore>();
+        return std::make_unique<TerminalProvider>(std::move(environment));
+    };
+}
+
+// A gateway that opens session "S1"; /disconnect answers after `delay`.
+void scriptGateway(testsupport::TestGatewayServer& gateway, std::chrono::milliseconds delay) {
+    gateway.reply("POST", "/api/v1/connect",
+                  {200, "application/json", R"({"success":true,"session_id":"S1"})", {}});
+    gateway.reply("GET", "/api/v1/ad", {200, "application/json", R"({"content":""})", {}});
+    gateway.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}", delay});
+}
+
+int disconnectsOf(const testsupport::TestGatewayServer& gateway) {
+    int count = 0;
+    for (const auto& request : gateway.requests())
+        count += request.path == "/api/v1/disconnect" ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 class TstOrvexApp : public QObject {
     Q_OBJECT
 
 private slots:
+    // Closing the window ends a live session at the gateway before the program goes.
+    void closeSessionDisconnectsFirst() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 0ms);
+        OrvexApp app(gatewayFactory(gateway));
+        QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+        int done = 0;
+        app.closeSession(2s, [&done] { ++done; });
+        QCOMPARE(done, 0);
+        QTRY_COMPARE(done, 1);
+        QCOMPARE(disconnectsOf(gateway), 1);
+        QVERIFY(gateway.lastRequest().body.contains("\"session_id\":\"S1\""));
+        QVERIFY(!app.scope()->provider()->isConnected());
+        QTest::qWait(50);
+        QCOMPARE(done, 1);
+    }
+
+    void closeSessionWithoutSessionIsImmediate() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 0ms);
+        OrvexApp app(gatewayFactory(gateway));
+        int done = 0;
+        app.closeSession(2s, [&done] { ++done; });
+        QCOMPARE(done, 1);
+        QCOMPARE(gateway.requestCount(), 0);
+    }
+
+    // A gateway that does not answer in time does not hold the program; the
+    // late answer calls back no second time.
+    void closeSessionWaitsNoLongerThanItsLimit() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 1500ms);
+        OrvexApp app(gatewayFactory(gateway));
+        QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+        int done = 0;
+        app.closeSession(100ms, [&done] { ++done; });
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.scope()->provider()->isConnected(), 5000);
+        QCOMPARE(done, 1);
+        QCOMPARE(disconnectsOf(gateway), 1);
+    }
+
+    // The host destroys the app after the callback at the latest; a callback
+    // after that would reach a window that is gone.
+    void closeSessionNeverCallsBackAfterTheAppIsGone() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 300ms);
+        int done = 0;
+        {
+            OrvexApp app(gatewayFactory(gateway));
+            QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+            app.closeSession(200ms, [&done] { ++done; });
+        }
+        QTest::qWait(600);
+        QCOMPARE(done, 0);
+    }
+
     void titleAndHomeScreen() {
         int built = 0;
         OrvexApp app(countingFactory(&built));

@@ -49,6 +49,7 @@ private slots:
     void directCommand_data();
     void directCommand();
     void directCommandWithoutSession();
+    void echoLinesAreNotifiedWhenWritten();
     void toggleAiMode();
 
 private:
@@ -78,7 +79,8 @@ void TstTerminalAssistant::replyWritten_data() {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("notifications");
+    // The turn's end plus one per command run.
+    QTest::addColumn<int>("steps");
     QTest::addColumn<int>("ticks");
 
     const QByteArray jsonType = "application/json";
@@ -144,7 +146,7 @@ void TstTerminalAssistant::replyWritten() {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QStringList, lines);
-    QFETCH(int, notifications);
+    QFETCH(int, steps);
     QFETCH(int, ticks);
 
     testsupport::ScriptedReply reply = json(body, status);
@@ -161,10 +163,12 @@ void TstTerminalAssistant::replyWritten() {
              qPrintable(QStringLiteral("got:\n%1\nwanted:\n%2")
                             .arg(actual.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')))));
     QCOMPARE(m_provider->cursorOffset(), m_provider->terminalContent().size());
-    QCOMPARE(changed.count(), notifications);
+    // The echo when the request goes out, each command's echo and answer, the end.
+    QCOMPARE(changed.count(), 2 * steps);
     QCOMPARE(m_provider->scrollToCursorTick(), tick + ticks);
     QCOMPARE(requestsTo(*m_server, "chat").size(), 1);
-    QCOMPARE(requestsTo(*m_server, "command").size(), notifications - 1);
+    QCOMPARE(requestsTo(*m_server, "command").size(), steps - 1);
+    QVERIFY(m_provider->pendingCommands().isEmpty());
 }
 
 void TstTerminalAssistant::requestCarriesScreenEndingWithEcho() {
@@ -208,7 +212,7 @@ void TstTerminalAssistant::commandsWhileNotConnected() {
     QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("hi")));
 
     QCOMPARE(m_provider->terminalContent(), QStringLiteral("> hi\n> [AI] hi\n[AI] E\n> "));
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.count(), 2); // the echo, the end
     QVERIFY(m_provider->commandHistory().isEmpty());
     QCOMPARE(requestsTo(*m_server, "command").size(), 0);
     const auto chat = requestsTo(*m_server, "chat");
@@ -280,9 +284,39 @@ void TstTerminalAssistant::directCommand() {
 
     QCOMPARE(m_provider->terminalContent(), expected);
     QCOMPARE(m_provider->cursorOffset(), expected.size());
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.count(), 2); // the echo with the pending command, the answer
     QCOMPARE(m_provider->scrollToCursorTick(), tick + 1);
     QCOMPARE(m_provider->commandHistory(), QStringList{command});
+}
+
+// Views follow the text through notifications; an echo written before the
+// wait must be announced then, not only with the answer.
+void TstTerminalAssistant::echoLinesAreNotifiedWhenWritten() {
+    m_server->reply("POST", apiPath("chat"),
+                    json(R"({"type":"commands","commands":["DA"]})", 200, 300ms));
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"OK"})", 200, 300ms));
+    typeScreen(*m_provider, QStringLiteral("> hi"), 4);
+    QStringList seen;
+    QObject::connect(m_provider.get(), &TerminalProvider::changed, m_provider.get(),
+                     [&] { seen << m_provider->terminalContent(); });
+
+    auto turn = m_provider->sendChatMessage(QStringLiteral("hi"), 0);
+    QCOMPARE(seen, QStringList{QStringLiteral("> hi\n> [AI] hi")});
+    QCOMPARE(m_provider->pendingCommands().size(), 1);
+    QCOMPARE(m_provider->pendingCommands().first().command, QStringLiteral("[AI] hi"));
+    QVERIFY(m_provider->isLinePending(4)); // the typed request's line
+
+    QTRY_COMPARE(seen.size(), 2);
+    QCOMPARE(seen.last(), QStringLiteral("> hi\n> [AI] hi\n> DA"));
+    QCOMPARE(m_provider->pendingCommands().size(), 1);
+    QCOMPARE(m_provider->pendingCommands().first().command, QStringLiteral("DA"));
+    QCOMPARE(m_provider->pendingCommands().first().promptOffset, 15);
+    QVERIFY(!m_provider->isLinePending(4));
+
+    QCoro::waitFor(std::move(turn));
+    QVERIFY(m_provider->pendingCommands().isEmpty());
+    QCOMPARE(seen.size(), 4);
 }
 
 void TstTerminalAssistant::directCommandWithoutSession() {

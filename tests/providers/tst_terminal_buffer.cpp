@@ -155,7 +155,12 @@ void TstTerminalBuffer::operations_data() {
     row("backspace between > and blank", "X\n> A", 3, false, "backspace", none, 0, "X\n A", 2, 1);
     row("backspace joins lines", "X\n> A", 2, false, "backspace", none, 0, "X> A", 1, 1);
     row("backspace at 0 refused", "> A", 0, false, "backspace", none, 0, "> A", 0, 0);
-    row("backspace on first-line prompt", "> ", 2, false, "backspace", none, 0, ">", 1, 1);
+    row("backspace behind first-line prompt refused", "> ", 2, false, "backspace", none, 0, "> ", 2,
+        0);
+    row("backspace behind first-line prompt with text after refused", "> AB", 2, false, "backspace",
+        none, 0, "> AB", 2, 0);
+    row("backspace removes first-line blank without >", "  A", 2, false, "backspace", none, 0, " A",
+        1, 1);
     row("backspace on first-line >", ">", 1, false, "backspace", none, 0, "", 0, 1);
     row("backspace on empty text", "", 0, false, "backspace", none, 0, "", 0, 0);
 
@@ -170,6 +175,11 @@ void TstTerminalBuffer::operations_data() {
     row("right", "> A", 1, false, "move", none, 1, "> A", 2, 1);
     row("huge delta saturates", "> A", 1, false, "move", none,
         std::numeric_limits<qsizetype>::max(), "> A", 3, 1);
+    row("most negative delta saturates", "> A", 2, false, "move", none,
+        std::numeric_limits<qsizetype>::min(), "> A", 0, 1);
+    row("most negative delta at 0", "> A", 0, false, "move", none,
+        std::numeric_limits<qsizetype>::min(), "> A", 0, 1);
+    row("zero delta still notifies", "> A", 2, false, "move", none, 0, "> A", 2, 1);
     row("set negative", "> A", 2, false, "set", none, -5, "> A", 0, 1);
     row("set beyond end", "> A", 0, false, "set", none, 99, "> A", 3, 1);
 
@@ -181,6 +191,10 @@ void TstTerminalBuffer::operations_data() {
     row("down on last line refused", three, 16, false, "vertical", none, 1, three, 16, 0);
     row("page down stops at last line", three, 1, false, "vertical", none, 20, three, 14, 1);
     row("page up stops at first line", three, 20, false, "vertical", none, -20, three, 7, 1);
+    row("most negative vertical delta stops at first line", three, 20, false, "vertical", none,
+        std::numeric_limits<qsizetype>::min(), three, 7, 1);
+    row("most positive vertical delta stops at last line", three, 1, false, "vertical", none,
+        std::numeric_limits<qsizetype>::max(), three, 14, 1);
     row("cursor on line feed belongs to its line", "AB\nC\nDEF", 2, false, "vertical", none, 1,
         "AB\nC\nDEF", 4, 1);
     row("up from start of line", "AB\nC", 3, false, "vertical", none, -1, "AB\nC", 0, 1);
@@ -322,13 +336,11 @@ void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
     QCOMPARE(provider.terminalClearNonce(), 2);
     QCOMPARE(provider.terminalContent(), QStringLiteral("> "));
     QCOMPARE(provider.cursorOffset(), 2);
-    // After clearing: blank, then ">", then nothing more.
-    provider.backspace();
-    QCOMPARE(provider.terminalContent(), QStringLiteral(">"));
-    provider.backspace();
-    QCOMPARE(provider.terminalContent(), QString());
+    // The cleared screen's prompt is guarded like every other one.
     QSignalSpy changed(&provider, &TerminalProvider::changed);
     provider.backspace();
+    QCOMPARE(provider.terminalContent(), QStringLiteral("> "));
+    QCOMPARE(provider.cursorOffset(), 2);
     QCOMPARE(changed.count(), 0);
 }
 

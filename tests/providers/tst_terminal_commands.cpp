@@ -29,6 +29,9 @@ private slots:
     void clearHistory();
     void appendHelpersDoNotNotify();
     void overlappingAnswersLandOnceEach();
+    void pendingLineIsNotSentTwice();
+    void pendingLineFollowsEdits_data();
+    void pendingLineFollowsEdits();
 
 private:
     std::unique_ptr<TestGatewayServer> m_server;
@@ -165,7 +168,9 @@ void TstTerminalCommands::answerWritten() {
 
     QCOMPARE(m_provider->terminalContent(), expected);
     QCOMPARE(m_provider->cursorOffset(), expectedCursor < 0 ? expected.size() : expectedCursor);
-    QCOMPARE(changed.count(), 1);
+    // One when the command goes out (it is pending), one with the answer.
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(m_provider->pendingCommands().isEmpty());
     QCOMPARE(m_provider->scrollToCursorTick(), tick + 1);
     QCOMPARE(m_provider->commandHistory(), QStringList{sentCommand});
     QVERIFY(m_provider->isConnected());
@@ -348,7 +353,8 @@ void TstTerminalCommands::overlappingAnswersLandOnceEach() {
     });
     typist.start(3);
     QTRY_VERIFY_WITH_TIMEOUT(requestsTo(*m_server, "command").size() == kCommands, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(changed.count() == operations + kCommands, 10000);
+    // Each command notifies when it goes out and when its answer lands.
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() == operations + 2 * kCommands, 10000);
     typist.stop();
 
     QVERIFY(invariantHeld);
@@ -363,6 +369,90 @@ void TstTerminalCommands::overlappingAnswersLandOnceEach() {
     }
     QCOMPARE(p.commandHistory().size(), kCommands);
     QCOMPARE(p.scrollToCursorTick(), tick + kCommands);
+}
+
+// An impatient second Enter on "XE 2" must not cancel a second element; other
+// lines may still be sent meanwhile, and the line can be sent again once answered.
+void TstTerminalCommands::pendingLineIsNotSentTwice() {
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"OK"})", 200, std::chrono::milliseconds(300)));
+    TerminalProvider& p = *m_provider;
+    typeScreen(p, QStringLiteral("> XE 2"), 6);
+    QSignalSpy changed(&p, &TerminalProvider::changed);
+
+    auto first = p.sendCommand();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(p.pendingCommands().size(), 1);
+    QCOMPARE(p.pendingCommands().first().command, QStringLiteral("XE 2"));
+    QCOMPARE(p.pendingCommands().first().promptOffset, 0);
+    QVERIFY(p.isLinePending(6));
+    QVERIFY(p.isLinePending(2));
+
+    QCoro::waitFor(p.sendCommand()); // refused at once
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(p.commandHistory(), QStringList{QStringLiteral("XE 2")});
+
+    p.insertPrompt();
+    p.insertAtCursor(QStringLiteral("DA"));
+    QVERIFY(!p.isLinePending(p.cursorOffset()));
+    auto second = p.sendCommand();
+    QCOMPARE(p.pendingCommands().size(), 2);
+
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    QVERIFY(p.pendingCommands().isEmpty());
+    QStringList sent;
+    for (const auto& request : requestsTo(*m_server, "command"))
+        sent << field(jsonBody(request), "cmd");
+    sent.sort();
+    QCOMPARE(sent, (QStringList{QStringLiteral("DA"), QStringLiteral("XE 2")}));
+
+    // Answered: the same line may be sent again on purpose.
+    p.setCursorOffset(6);
+    QVERIFY(!p.isLinePending(6));
+    QCoro::waitFor(p.sendCommand());
+    QCOMPARE(requestsTo(*m_server, "command").size(), 3);
+}
+
+// The pending line is known by its prompt, which moves with edits before it
+// and is lost when the prompt itself goes; the command stays listed either way.
+void TstTerminalCommands::pendingLineFollowsEdits_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<qsizetype>("expectedPrompt");
+    QTest::newRow("typing before the line") << "type-before" << qsizetype(7);
+    QTest::newRow("typing on the line") << "type-on" << qsizetype(3);
+    QTest::newRow("prompt deleted") << "delete-prompt" << qsizetype(-1);
+    QTest::newRow("screen cleared") << "clear" << qsizetype(-1);
+}
+
+void TstTerminalCommands::pendingLineFollowsEdits() {
+    QFETCH(QString, edit);
+    QFETCH(qsizetype, expectedPrompt);
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"OK"})", 200, std::chrono::milliseconds(300)));
+    TerminalProvider& p = *m_provider;
+    typeScreen(p, QStringLiteral("AB\n> DA"), 7);
+    auto sending = p.sendCommand();
+    QCOMPARE(p.pendingCommands().first().promptOffset, 3);
+
+    if (edit == "type-before") {
+        p.setCursorOffset(0);
+        p.insertAtCursor(QStringLiteral("1234"));
+    } else if (edit == "type-on") {
+        p.setCursorOffset(7);
+        p.insertAtCursor(QStringLiteral(" X"));
+    } else if (edit == "delete-prompt") {
+        p.setCursorOffset(3);
+        p.deleteAtCursor();
+    } else {
+        p.clearTerminal();
+    }
+    QCOMPARE(p.pendingCommands().size(), 1);
+    QCOMPARE(p.pendingCommands().first().promptOffset, expectedPrompt);
+    if (expectedPrompt >= 0)
+        QVERIFY(p.isLinePending(expectedPrompt + 2));
+    QCoro::waitFor(std::move(sending));
+    QVERIFY(p.pendingCommands().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstTerminalCommands)

@@ -14,7 +14,9 @@ private slots:
     void connectReport();
     void connectSendsCurrentParameters();
     void bannerTimeOutLeavesItOut();
-    void connectAgainReplacesSession();
+    void connectAgainClosesTheReplacedSession();
+    void failedConnectClosesTheDroppedSession();
+    void connectingIsVisibleWhileItRuns();
     void unreachableGatewayClosesEarlierSession();
     void disconnectClosesSession();
     void disconnectWithoutSession();
@@ -94,7 +96,9 @@ void TstTerminalConnection::connectReport() {
         QCOMPARE(*provider->sessionId(), QStringLiteral("S1"));
     QCOMPARE(provider->terminalContent(), expected);
     QCOMPARE(provider->cursorOffset(), expected.size());
-    QCOMPARE(changed.count(), 1);
+    // One when the connect starts (screens disable their connect buttons), one with the result.
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!provider->isConnecting());
     // The banner is asked for only once a session is open.
     QCOMPARE(requestsTo(server, "ad").size(), connected ? 1 : 0);
 }
@@ -128,14 +132,61 @@ void TstTerminalConnection::bannerTimeOutLeavesItOut() {
              QStringLiteral("Connected to 10.0.0.5:9000\nSession: S1\n> "));
 }
 
-// A second connect opens another session and does not close the first.
-void TstTerminalConnection::connectAgainReplacesSession() {
+// A second connect opens another session and closes the first at the
+// gateway, in the background and without a line on the screen.
+void TstTerminalConnection::connectAgainClosesTheReplacedSession() {
     TestGatewayServer server;
+    server.reply("POST", apiPath("disconnect"), json("{}", 200, 200ms));
     const auto provider = makeProvider(server.baseUrl());
     QVERIFY(openSession(*provider, server, "S1"));
-    QVERIFY(openSession(*provider, server, "S2"));
+    server.reply("POST", apiPath("connect"), json(R"({"success":true,"session_id":"S2"})"));
+
+    QVERIFY(QCoro::waitFor(provider->connect()));
+
     QCOMPARE(*provider->sessionId(), QStringLiteral("S2"));
-    QCOMPARE(requestsTo(server, "disconnect").size(), 0);
+    QTRY_COMPARE(requestsTo(server, "disconnect").size(), 1);
+    QCOMPARE(field(jsonBody(requestsTo(server, "disconnect").first()), "session_id"),
+             QStringLiteral("S1"));
+    // connect did not wait for it, and nothing of it reaches the screen.
+    QVERIFY(!provider->terminalContent().contains(QStringLiteral("Disconnected")));
+    const QString screen = provider->terminalContent();
+    QTest::qWait(400);
+    QCOMPARE(provider->terminalContent(), screen);
+    QVERIFY(provider->isConnected());
+}
+
+// A failed connect forgets the open session; the gateway is told so.
+void TstTerminalConnection::failedConnectClosesTheDroppedSession() {
+    TestGatewayServer server;
+    server.reply("POST", apiPath("disconnect"), json("{}"));
+    const auto provider = makeProvider(server.baseUrl());
+    QVERIFY(openSession(*provider, server, "S1"));
+    server.reply("POST", apiPath("connect"), json(R"({"success":false,"message":"no"})"));
+
+    QVERIFY(!QCoro::waitFor(provider->connect()));
+
+    QVERIFY(!provider->sessionId());
+    QTRY_COMPARE(requestsTo(server, "disconnect").size(), 1);
+    QCOMPARE(field(jsonBody(requestsTo(server, "disconnect").first()), "session_id"),
+             QStringLiteral("S1"));
+    QCOMPARE(provider->terminalContent(), QStringLiteral("> \nERROR: no"));
+}
+
+void TstTerminalConnection::connectingIsVisibleWhileItRuns() {
+    TestGatewayServer server;
+    server.reply("POST", apiPath("connect"),
+                 json(R"({"success":true,"session_id":"S1"})", 200, 200ms));
+    server.reply("GET", apiPath("ad"), json(R"({"content":""})"));
+    const auto provider = makeProvider(server.baseUrl());
+    QVERIFY(!provider->isConnecting());
+    QSignalSpy changed(provider.get(), &TerminalProvider::changed);
+
+    auto connecting = provider->connect();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(provider->isConnecting());
+    QVERIFY(QCoro::waitFor(std::move(connecting)));
+    QVERIFY(!provider->isConnecting());
+    QCOMPARE(requestsTo(server, "disconnect").size(), 0); // nothing was replaced
 }
 
 void TstTerminalConnection::unreachableGatewayClosesEarlierSession() {
@@ -154,7 +205,7 @@ void TstTerminalConnection::unreachableGatewayClosesEarlierSession() {
     QCOMPARE(lines[0], QStringLiteral("> "));
     QVERIFY2(lines[1].startsWith(QStringLiteral("ERROR: Connection failed: ")),
              qPrintable(lines[1]));
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.count(), 2);
 }
 
 void TstTerminalConnection::disconnectClosesSession() {

@@ -1,3 +1,4 @@
+#include "engine/engine.h"
 #include "engine/engine_project.h"
 #include "engine/engine_view.h"
 #include "engine/view_controller.h"
@@ -43,6 +44,19 @@ private slots:
         QCOMPARE(window.ClientArea().size(), QSize(1280, 720));
         // The app's view fills the window.
         QTRY_COMPARE(window.viewController()->view()->size(), QSize(1280, 720));
+    }
+
+    // The close button goes through the app (which has no session here) and
+    // then destroys the window and the engine with it.
+    void closeButtonAsksTheAppThenDestroys() {
+        HostWindow window(EngineProject::forDataFolder((buildDir() + "/data").toStdString()));
+        QVERIFY(window.Open("Sablo", {10, 10}, {1280, 720}));
+        QTRY_VERIFY(window.windowHandle() && window.windowHandle()->isVisible());
+        QVERIFY(window.viewController()->engine()->resolveAppSymbol("sablo_app_before_close"));
+
+        QVERIFY(window.windowHandle()->close());
+        QTRY_VERIFY(window.windowHandle() == nullptr);
+        QVERIFY(window.viewController() == nullptr);
     }
 
     void failsWithoutTheAppLibrary() {

@@ -394,6 +394,42 @@ private slots:
         QTRY_COMPARE(focusName(), QStringLiteral("terminalView"));
     }
 
+    // Each click would open one more gateway session: while a connect runs,
+    // every connect action is off.
+    void connectActionsAreOffWhileAConnectRuns_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved account") << true;
+        QTest::newRow("quick connect") << false;
+    }
+
+    void connectActionsAreOffWhileAConnectRuns() {
+        QFETCH(bool, saved);
+        addAccount(QStringLiteral("A"), QStringLiteral("host-a"), 9001, QStringLiteral("ua"));
+        addAccount(QStringLiteral("B"), QStringLiteral("host-b"), 9002, QStringLiteral("ub"));
+        h->gateway.reply(
+            "POST", "/api/v1/connect",
+            {200, "application/json", connectReply(true), std::chrono::milliseconds(500)});
+        open();
+        const QString action =
+            saved ? QStringLiteral("connect:0") : QStringLiteral("connectNowButton");
+        if (!saved) {
+            click(QStringLiteral("quickMode"));
+            fill(QString(), QStringLiteral("h"), QStringLiteral("9000"), QStringLiteral("u"),
+                 QStringLiteral("pw"), false);
+        }
+        click(action);
+        QVERIFY(h->model()->isConnecting());
+        QVERIFY(!button(action)->isEnabled());
+        if (saved)
+            QVERIFY(!button(QStringLiteral("connect:1"))->isEnabled());
+        QTest::mouseClick(button(action), Qt::LeftButton);
+        if (!saved)
+            QTest::keyClick(state()->hostController, Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(connects().size(), 1);
+        QVERIFY(h->model()->isConnected());
+    }
+
     void deletesAtOnce() {
         addAccount(QStringLiteral("A"), QStringLiteral("host-a"), 9001, QStringLiteral("ua"));
         addAccount(QStringLiteral("B"), QStringLiteral("host-b"), 9002, QStringLiteral("ub"));

@@ -83,13 +83,46 @@ private slots:
             << u"(see https://a.com/x) ok"_s
             << Runs{run(u"(see "_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s),
                     run(u") ok"_s)};
-        QTest::newRow("bare link takes a trailing dot")
+        QTest::newRow("bare link ends before a trailing dot")
             << u"Go to http://a.com/x."_s
-            << Runs{run(u"Go to "_s), link(u"http://a.com/x."_s, u"http://a.com/x."_s)};
-        QTest::newRow("two bare links")
+            << Runs{run(u"Go to "_s), link(u"http://a.com/x"_s, u"http://a.com/x"_s), run(u"."_s)};
+        QTest::newRow("two bare links, comma between")
             << u"http://a.com, https://b.com"_s
-            << Runs{link(u"http://a.com,"_s, u"http://a.com,"_s), run(u" "_s),
+            << Runs{link(u"http://a.com"_s, u"http://a.com"_s), run(u", "_s),
                     link(u"https://b.com"_s, u"https://b.com"_s)};
+        QTest::newRow("bare link ends before a run of punctuation")
+            << u"see https://a.com/x?!"_s
+            << Runs{run(u"see "_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s), run(u"?!"_s)};
+        QTest::newRow("bare link keeps inner dots and query")
+            << u"https://a.com/x.html?q=1,2;b"_s
+            << Runs{link(u"https://a.com/x.html?q=1,2;b"_s, u"https://a.com/x.html?q=1,2;b"_s)};
+        QTest::newRow("bare link ends before full-width full stop")
+            << u"详见https://a.com/x。下一步"_s
+            << Runs{run(u"详见"_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s),
+                    run(u"。下一步"_s)};
+        QTest::newRow("bare link ends before full-width comma and enumeration comma")
+            << u"https://a.com，https://b.com、"_s
+            << Runs{link(u"https://a.com"_s, u"https://a.com"_s), run(u"，"_s),
+                    link(u"https://b.com"_s, u"https://b.com"_s), run(u"、"_s)};
+        QTest::newRow("bare link keeps balanced brackets")
+            << u"wiki https://w.org/A_(b)."_s
+            << Runs{run(u"wiki "_s), link(u"https://w.org/A_(b)"_s, u"https://w.org/A_(b)"_s),
+                    run(u"."_s)};
+        QTest::newRow("bare link ends before unbalanced full-width bracket")
+            << u"（见https://a.com/x）"_s
+            << Runs{run(u"（见"_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s), run(u"）"_s)};
+        QTest::newRow("full-width brackets never belong to a link")
+            << u"https://a.com/x（见下）"_s
+            << Runs{link(u"https://a.com/x"_s, u"https://a.com/x"_s), run(u"（见下）"_s)};
+        QTest::newRow("bare link ends before unbalanced square bracket")
+            << u"[https://a.com/x]"_s
+            << Runs{run(u"["_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s), run(u"]"_s)};
+        QTest::newRow("link after a stray bracket in one word")
+            << u"http://a)http://b"_s
+            << Runs{link(u"http://a"_s, u"http://a"_s), run(u")"_s),
+                    link(u"http://b"_s, u"http://b"_s)};
+        QTest::newRow("scheme and punctuation only is no link")
+            << u"say https://. now"_s << Runs{run(u"say https://. now"_s)};
         QTest::newRow("ideographic space ends a link")
             << u"见 https://a.com/x\u3000下一步"_s
             << Runs{run(u"见 "_s), link(u"https://a.com/x"_s, u"https://a.com/x"_s),

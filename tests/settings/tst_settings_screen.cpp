@@ -336,9 +336,11 @@ private slots:
         QCOMPARE(resultText(), QStringLiteral("连接成功！"));
     }
 
+    // Closing the page aborts the probe in flight; the probe then ends inside
+    // Qt's abort, which must find everything it touches still alive.
     void resultAfterCloseIsDropped() {
         llm.reply("GET", "/v1/models",
-                  {200, "application/json", "{}", std::chrono::milliseconds(300)});
+                  {200, "application/json", "{}", std::chrono::milliseconds(1500)});
         type("baseUrl", llm.rootUrl() + QStringLiteral("/v1"));
         QTest::mouseClick(button(QStringLiteral("测试连接")), Qt::LeftButton);
         QPointer<SettingsScreen> closed = page();
@@ -346,9 +348,20 @@ private slots:
         QTest::mouseClick(page()->findChild<QAbstractButton*>("backButton"), Qt::LeftButton);
         QTRY_VERIFY(closed.isNull());
         QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
-        // Past the reply's delay: nothing arrives at a page that is gone.
+        // The abort has run: nothing arrives at a page that is gone.
         QTest::qWait(500);
         QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+    }
+
+    // The limit ends a probe the same way, from inside the exchange's timer.
+    void probeThatOutlastsItsLimitFails() {
+        llm.reply("GET", "/v1/models",
+                  {200, "application/json", "{}", std::chrono::milliseconds(3000)});
+        type("baseUrl", llm.rootUrl() + QStringLiteral("/v1"));
+        state()->setProbeTimeout(std::chrono::milliseconds(200));
+        runProbe();
+        QVERIFY2(resultText().startsWith(QStringLiteral("连接失败: ")), qPrintable(resultText()));
+        QVERIFY(button(QStringLiteral("测试连接"))->isEnabled());
     }
 
     void saveWithBlankModelStoresNothing() {

@@ -1,11 +1,9 @@
 #include "screens/settings/settings_screen_state.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QWidget>
-#include <memory>
 
 #include "main/theme.h"
 #include "models/llm_config.h"
@@ -14,10 +12,6 @@
 #include "screens/settings/llm_presets.h"
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 QString probeResult(int status) {
     if (status == 200)
@@ -30,12 +24,14 @@ QString probeResult(int status) {
 } // namespace
 
 SettingsScreenState::SettingsScreenState(QWidget* page, TerminalProvider* sessionModel)
-    : QObject(page), m_page(page), m_sessionModel(sessionModel) {}
+    : QObject(page), m_page(page), m_sessionModel(sessionModel),
+      m_network(http::makeNetworkAccess()) {}
 
 SettingsScreenState::~SettingsScreenState() {
-    // A probe still waiting is cut short once this page is gone; its result is dropped anyway.
-    if (m_probeReply)
-        QMetaObject::invokeMethod(m_probeReply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    // A probe still waiting is cut short once this page is gone; its result is
+    // dropped anyway. Queued, so it does not resume inside this destructor.
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 bool SettingsScreenState::setField(QString& field, const QString& text) {
@@ -104,26 +100,19 @@ QCoro::Task<void> SettingsScreenState::testConnection() {
     m_testResult.reset();
     emit changed();
 
-    // A client of its own for this one probe, gone once the reply has arrived.
-    QNetworkAccessManager http;
     QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/models")));
     request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(static_cast<int>(probeTimeout.count()));
-    // The key goes to the address the user entered and nowhere else, so no redirect is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(http.get(request));
-    m_probeReply = reply.get();
-
+    // The shared exchange follows no redirect: the key goes to the address the
+    // user entered and nowhere else.
     QPointer<SettingsScreenState> self(this);
-    co_await reply.get();
+    const http::Exchange exchange =
+        co_await http::send(m_network, request, "GET", {}, m_probeTimeout);
     if (!self || generation != m_testGeneration)
         co_return;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    m_testResult = status.isValid() ? probeResult(status.toInt())
-                                    : QStringLiteral("连接失败: ") + reply->errorString();
+    m_testResult = exchange.failed() ? QStringLiteral("连接失败: ") + exchange.error
+                                     : probeResult(exchange.status);
     m_isTesting = false;
     emit changed();
 }

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <optional>
 
-class QNetworkReply;
+#include "services/http_support.h"
+
 class QWidget;
 class TerminalProvider;
 
@@ -37,6 +38,8 @@ public:
     QCoro::Task<void> loadConfig();
     void applyPreset(const QString& name);
     QCoro::Task<void> testConnection();
+    // The probe's limit; tests shorten it.
+    void setProbeTimeout(std::chrono::milliseconds timeout) { m_probeTimeout = timeout; }
     QCoro::Task<void> saveConfig();
     void showError(const QString& text);
 
@@ -58,5 +61,7 @@ private:
     std::optional<QString> m_testResult;
     bool m_edited = false;
     quint64 m_testGeneration = 0;
-    QPointer<QNetworkReply> m_probeReply;
+    std::chrono::milliseconds m_probeTimeout = probeTimeout;
+    // Shared with the probe in flight, which may outlive the page.
+    http::NetworkAccess m_network;
 };

@@ -261,6 +261,7 @@ QWidget* AccountManagerDialog::buildAccountRow(const TerminalProvider::Account& 
         button->setAccessibleDescription(values.name);
         layout->addWidget(button);
     }
+    connectButton->setEnabled(!m_state->isConnecting());
     connect(connectButton, &QPushButton::clicked, m_state,
             [this, values] { m_state->connectAccount(values); });
     connect(editButton, &QPushButton::clicked, m_state,
@@ -320,6 +321,7 @@ void AccountManagerDialog::rebuildButtons() {
     } else if (m_state->showQuickConnect) {
         auto* connectNow = new QPushButton(QStringLiteral("立即连接"));
         connectNow->setObjectName(QStringLiteral("connectNowButton"));
+        connectNow->setEnabled(!m_state->isConnecting());
         connect(connectNow, &QPushButton::clicked, m_state, [this] { m_state->quickConnect(); });
         m_buttons->addWidget(close);
         m_buttons->addWidget(connectNow);

@@ -150,8 +150,14 @@ AccountManagerDialogState::readAccount(const TerminalProvider::Account& record) 
     return values;
 }
 
+bool AccountManagerDialogState::isConnecting() const {
+    return m_sessionModel && m_sessionModel->isConnecting();
+}
+
 QCoro::Task<void> AccountManagerDialogState::quickConnect() {
     QPointer<AccountManagerDialogState> self(this);
+    if (isConnecting())
+        co_return;
     // Untrimmed: a blank counts as input here.
     if (hostController->text().isEmpty() || usernameController->text().isEmpty()) {
         SnackBar::show(m_dialog, QStringLiteral("请输入主机和用户名"));
@@ -190,7 +196,7 @@ QCoro::Task<void> AccountManagerDialogState::saveAccount() {
 
 QCoro::Task<void> AccountManagerDialogState::connectAccount(AccountValues account) {
     QPointer<AccountManagerDialogState> self(this);
-    if (!m_sessionModel || !m_onConnect)
+    if (!m_sessionModel || !m_onConnect || isConnecting())
         co_return;
     m_sessionModel->switchToAccount(account.name);
     const OnConnect onConnect = m_onConnect;

@@ -49,6 +49,9 @@ public:
     void setUseSsl(bool useSsl);
 
     TerminalProvider* sessionModel() const { return m_sessionModel; }
+    // A connect is running: the connect actions are off until it ends, so
+    // repeated clicks cannot open one gateway session each.
+    bool isConnecting() const;
 
     // The five connection fields (host, port, user name, password, SSL).
     QWidget* buildConnectForm();

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTimer>
+#include <algorithm>
 
 #include "main/icons.h"
 
@@ -13,6 +15,11 @@ constexpr int chipTextSize = 11;
 constexpr int chipPadding = 6;
 constexpr int chipGap = 3;
 constexpr qreal chipRadius = 8;
+
+constexpr int busyTextSize = 11;
+constexpr int busyGap = 4;
+constexpr int busyStepMs = 80;
+constexpr int busyStep = 30 * 16; // 30 degrees per step
 
 constexpr int switchWidth = 28;
 constexpr int switchHeight = 16;
@@ -49,6 +56,53 @@ AppBar::AppBar(QWidget* title, QWidget* actions, QWidget* parent) : QWidget(pare
 void AppBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(background));
+}
+
+// ---- busy indicator ------------------------------------------------------------
+
+AppBar::BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), m_spin(new QTimer(this)) {
+    setObjectName(QStringLiteral("busyIndicator"));
+    m_spin->setInterval(busyStepMs);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle - busyStep) % (360 * 16);
+        update();
+    });
+    hide();
+}
+
+void AppBar::BusyIndicator::setPending(const QStringList& commands) {
+    if (commands == m_commands)
+        return;
+    m_commands = commands;
+    const bool busy = !commands.isEmpty();
+    setVisible(busy);
+    if (busy && !m_spin->isActive())
+        m_spin->start();
+    else if (!busy)
+        m_spin->stop();
+    setToolTip(busy ? QStringLiteral("等待返回的命令：\n") + commands.join(QLatin1Char('\n'))
+                    : QString());
+    setAccessibleName(QStringLiteral("执行中 %1").arg(commands.size()));
+    updateGeometry();
+    update();
+}
+
+QSize AppBar::BusyIndicator::sizeHint() const {
+    const QFontMetrics metrics(pixelFont(font(), busyTextSize, true));
+    return {arcSize + busyGap + metrics.horizontalAdvance(QString::number(m_commands.size())) + 2,
+            std::max(arcSize, metrics.height())};
+}
+
+void AppBar::BusyIndicator::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = QColor::fromRgba(color);
+    const QRectF arc(1, (height() - arcSize) / 2.0 + 1, arcSize - 2, arcSize - 2);
+    painter.setPen(QPen(tint, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(arc, m_angle, 270 * 16);
+    painter.setFont(pixelFont(font(), busyTextSize, true));
+    painter.drawText(QRectF(arcSize + busyGap, 0, width() - arcSize - busyGap, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_commands.size()));
 }
 
 // ---- status dot ------------------------------------------------------------

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+
+class QTimer;
 
 // The main screen's 70-pixel top band: the two-row title area at the left and the actions at
 // the right; its parts are built by the screen state and follow the session model.
@@ -34,6 +37,27 @@ public:
 
     private:
         bool m_connected = false;
+    };
+
+    // Commands waiting for their answers: a turning arc with their number,
+    // hidden while there are none; the tooltip lists them, oldest first.
+    class BusyIndicator : public QWidget {
+    public:
+        static constexpr QRgb color = 0xFFFF9800;
+        static constexpr int arcSize = 10;
+
+        explicit BusyIndicator(QWidget* parent = nullptr);
+        void setPending(const QStringList& commands);
+        qsizetype count() const { return m_commands.size(); }
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+
+    private:
+        QStringList m_commands;
+        QTimer* m_spin = nullptr;
+        int m_angle = 0; // in sixteenths of a degree, as QPainter takes it
     };
 
     // The outlined chip that names the language model, or asks for one.

@@ -16,11 +16,60 @@ constexpr QRgb kLinkBlue = 0xFF66CCFF;
 constexpr QRgb kFrameGrey = 0xFF757575;
 
 // White space ends a bare address; with Unicode properties \s also covers the
-// no-break and ideographic spaces that appear in Chinese text.
+// no-break and ideographic spaces that appear in Chinese text. Where inside the
+// candidate the address really ends is decided by bareUrlLength.
 const QRegularExpression& bareUrlPattern() {
-    static const QRegularExpression pattern(u"(https?://[^\\s\\)]+)"_s,
+    static const QRegularExpression pattern(u"https?://\\S+"_s,
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
+}
+
+// ASCII punctuation that ends a sentence around an address rather than
+// belonging to it: shed from the end of an address.
+bool isTrailingPunctuation(QChar c) {
+    return QStringView(u".,;:!?'\"").contains(c);
+}
+
+// Full-width punctuation and brackets: Chinese text runs on without a blank,
+// and no address holds one of these raw, so one ends the address where it stands.
+bool endsAddress(QChar c) {
+    static const QString marks =
+        u"\u3002\uFF0C\u3001\uFF1B\uFF1A\uFF01\uFF1F\uFF0E\u2026\u201C\u201D\u2018\u2019"
+        u"\uFF08\uFF09\uFF3B\uFF3D\uFF5B\uFF5D\u3010\u3011\u300C\u300D\u300E\u300F\u300A\u300B\u3008\u3009"_s;
+    return marks.contains(c);
+}
+
+// The length of the address at the start of `candidate`: it stops before the
+// first full-width mark and before the first closing bracket that it did not
+// open itself, then sheds trailing sentence punctuation. The scheme alone is
+// no address (0).
+qsizetype bareUrlLength(QStringView candidate, qsizetype schemeLength) {
+    static constexpr QStringView opening = u"([{";
+    static constexpr QStringView closing = u")]}";
+    QString open; // brackets opened inside the address, innermost last
+    qsizetype end = candidate.size();
+    for (qsizetype i = schemeLength; i < candidate.size(); ++i) {
+        const QChar c = candidate.at(i);
+        if (endsAddress(c)) {
+            end = i;
+            break;
+        }
+        if (opening.contains(c)) {
+            open.append(c);
+            continue;
+        }
+        const qsizetype closes = closing.indexOf(c);
+        if (closes < 0)
+            continue;
+        if (open.isEmpty() || open.back() != opening.at(closes)) {
+            end = i;
+            break;
+        }
+        open.chop(1);
+    }
+    while (end > schemeLength && isTrailingPunctuation(candidate.at(end - 1)))
+        --end;
+    return end > schemeLength ? end : 0;
 }
 
 const QRegularExpression& markdownLinkPattern() {
@@ -139,11 +188,28 @@ RunSpans highlightLineSpans(QStringView line) {
 }
 
 RunSpans highlightBareUrlSpans(QStringView line) {
-    return splitByPattern(line, bareUrlPattern(), [](RunSpans& spans, const auto& match) {
-        spans.push_back(linkSpan(match.capturedStart(0), match.capturedLength(0),
-                                 match.capturedStart(0), match.capturedLength(0),
-                                 TerminalRunStyle::Link));
-    });
+    RunSpans spans;
+    qsizetype last = 0; // end of the text already covered by runs
+    qsizetype from = 0;
+    // The next search starts behind the address, not behind the candidate, so an
+    // address after a stray bracket in the same word is still found.
+    for (QRegularExpressionMatch match = bareUrlPattern().match(line, from); match.hasMatch();
+         match = bareUrlPattern().match(line, from)) {
+        const qsizetype start = match.capturedStart(0);
+        const QStringView candidate = match.capturedView(0);
+        const qsizetype length = bareUrlLength(candidate, candidate.indexOf(u"://"_s) + 3);
+        if (length == 0) {
+            from = match.capturedEnd(0);
+            continue;
+        }
+        if (start > last)
+            spans.push_back(span(last, start - last, TerminalRunStyle::Base));
+        spans.push_back(linkSpan(start, length, start, length, TerminalRunStyle::Link));
+        last = from = start + length;
+    }
+    if (last < line.size())
+        spans.push_back(span(last, line.size() - last, TerminalRunStyle::Base));
+    return spans;
 }
 
 RunSpans highlightMarkdownLinkSpans(QStringView line) {

@@ -89,6 +89,13 @@ public:
     // ---- assistant --------------------------------------------------------
     void sendAiMessage();
 
+    // ---- sending a line ---------------------------------------------------
+    // Enter and the send button outside assistant mode: sends the command
+    // line at the cursor unless it is still waiting for its answer.
+    void sendCommandLine();
+    // Shows the notice and returns true when the cursor's line is still pending.
+    bool refuseIfLinePending();
+
     // ---- app bar and toolbar -------------------------------------------
     QWidget* buildAppBar();
     QWidget* buildToolbar();

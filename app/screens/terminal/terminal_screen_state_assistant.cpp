@@ -31,9 +31,11 @@ void TerminalScreenState::sendAiMessage() {
     const QString request = content.mid(prompt + 1, cursor - prompt - 1).trimmed();
     if (request.isEmpty())
         return;
+    if (refuseIfLinePending())
+        return;
 
     // Text behind the cursor is not part of the request and stays where it
     // is: the line keeps what was typed, and the turn writes below it.
-    model->sendChatMessage(request);
+    model->sendChatMessage(request, prompt);
     scrollCursorToComfort();
 }

@@ -82,6 +82,7 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
     auto* status = textLabel(QString(), 11, 0xFFBDBDBD, false);
     status->setObjectName(QStringLiteral("statusText"));
     auto* chip = new AppBar::ModelChip;
+    auto* busy = new AppBar::BusyIndicator;
 
     auto* firstRow = new QHBoxLayout;
     firstRow->setSpacing(4);
@@ -89,6 +90,8 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
     firstRow->addSpacing(8);
     firstRow->addWidget(dot);
     firstRow->addWidget(status);
+    firstRow->addSpacing(8);
+    firstRow->addWidget(busy);
     firstRow->addSpacing(8);
     firstRow->addWidget(chip);
     firstRow->addStretch(1);
@@ -128,6 +131,10 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
         const bool connected = sessionModel->isConnected();
         dot->setConnected(connected);
         status->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+        QStringList pending;
+        for (const auto& command : sessionModel->pendingCommands())
+            pending.append(command.command);
+        busy->setPending(pending);
 
         const auto& config = sessionModel->llmConfig();
         if (!config) {
@@ -245,7 +252,7 @@ QWidget* TerminalScreenState::buildToolbar() {
             if (sessionModel->aiMode())
                 sendAiMessage();
             else
-                sessionModel->sendCommand();
+                sendCommandLine();
             ensureFocus();
         });
     });

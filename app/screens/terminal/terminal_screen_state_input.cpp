@@ -112,7 +112,7 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
         if (model->aiMode())
             sendAiMessage();
         else
-            model->sendCommand();
+            sendCommandLine();
         ensureFocus();
         return true;
     case Qt::Key_Backspace: {
