@@ -154,6 +154,17 @@ def check_disconnect_logged(sim_log, before):
     log("the simulator logged the /disconnect sent at close")
 
 
+def stop_processes(processes):
+    """Ends the started processes, newest first, killing any that do not stop within 5 s."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -265,13 +276,7 @@ def main():
         print("0 passed, 1 failed")
         return 1
     finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop_processes(processes)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, close_window, find_window, log, screenshot,  # noqa: E402
+from run_e2e import (Hook, close_window, find_window, log, screenshot, stop_processes,  # noqa: E402
                      start_xvfb, wait_for, xdotool)
 
 BACKGROUND = (0x1E, 0x1E, 0x1E)
@@ -221,13 +221,7 @@ def main():
     finally:
         if args.case == "pinyin" and shutil.which("ibus"):
             subprocess.run(["ibus", "exit"], env=env, capture_output=True, timeout=10)
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop_processes(processes)
         shutil.rmtree(scratch, ignore_errors=True)
 
 
