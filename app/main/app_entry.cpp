@@ -5,14 +5,21 @@
 #include <chrono>
 
 #include "main/app_start.h"
+#include "main/interface_language.h"
 #include "main/orvex_app.h"
 #include "main/theme.h"
+#include "services/settings_preferences_store.h"
 
 namespace AppStart {
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
-                const std::function<void(const QString&)>& report, ProviderScope::Factory factory) {
+                const std::function<void(const QString&)>& report, ProviderScope::Factory factory,
+                const QStringList& arguments) {
     PlatformRegistration::runAll(registrations, report);
+    // Before the first widget, so every text is made in the chosen language.
+    InterfaceLanguage::install(
+        InterfaceLanguage::choose(arguments, SettingsPreferencesStore(), report),
+        InterfaceLanguage::translationsDirectory(), report);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::apply(*app);
     return new OrvexApp(std::move(factory));
@@ -26,9 +33,12 @@ QPointer<OrvexApp> s_root;
 constexpr std::chrono::seconds kCloseLimit{2};
 } // namespace
 
-extern "C" QWidget* sablo_app_main(int, const char* const*) {
-    s_root =
-        AppStart::start(PlatformRegistration::defaults(), PlatformRegistration::printToConsole);
+extern "C" QWidget* sablo_app_main(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+    s_root = AppStart::start(PlatformRegistration::defaults(), PlatformRegistration::printToConsole,
+                             {}, arguments);
     return s_root;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -9,11 +10,12 @@
 
 class OrvexApp;
 
-// The start of the app behind the entry point: registrations, theme, root view.
+// The start of the app behind the entry point: registrations, interface language,
+// theme, root view. `arguments` are the program's (`--lang en`).
 namespace AppStart {
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
                 const std::function<void(const QString&)>& report,
-                ProviderScope::Factory factory = {});
+                ProviderScope::Factory factory = {}, const QStringList& arguments = {});
 
 } // namespace AppStart

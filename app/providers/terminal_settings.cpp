@@ -25,9 +25,14 @@ const QString kShortcutsKey = QStringLiteral("orvex_shortcuts");
 const QString kAccountsKey = QStringLiteral("orvex_accounts");
 const QString kCurrentAccountKey = QStringLiteral("orvex_current_account");
 
-const QString kCredentialWarning =
-    QStringLiteral("系统凭据存储不可用：密码和 API Key 仅在本次运行中保留，未写入磁盘。");
-const QString kSaveWarning = QStringLiteral("设置无法保存到磁盘，本次更改仅在本次运行中有效。");
+// Notices for the screens, in the interface language at the time they are given.
+QString credentialWarning() {
+    return TerminalProvider::tr(
+        "系统凭据存储不可用：密码和 API Key 仅在本次运行中保留，未写入磁盘。");
+}
+QString saveWarning() {
+    return TerminalProvider::tr("设置无法保存到磁盘，本次更改仅在本次运行中有效。");
+}
 
 QString dump(const Json& json) {
     return QString::fromUtf8(http::dump(json));
@@ -138,13 +143,13 @@ QCoro::Task<QList<Account>> withStoredPasswords(QList<Account> accounts,
 
 QList<TerminalProvider::Shortcut> TerminalProvider::defaultShortcuts() {
     return {
-        makeShortcut(QStringLiteral("CP (清屏)"), QStringLiteral("CP")),
-        makeShortcut(QStringLiteral("IG (忽略)"), QStringLiteral("IG")),
-        makeShortcut(QStringLiteral("DA (显示地址)"), QStringLiteral("DA")),
-        makeShortcut(QStringLiteral("QTE (查询票价)"), QStringLiteral("QTE")),
-        makeShortcut(QStringLiteral("PN (下页)"), QStringLiteral("PN")),
-        makeShortcut(QStringLiteral("MD (翻页)"), QStringLiteral("MD")),
-        makeShortcut(QStringLiteral("XE (取消)"), QStringLiteral("XE")),
+        makeShortcut(tr("CP (清屏)"), QStringLiteral("CP")),
+        makeShortcut(tr("IG (忽略)"), QStringLiteral("IG")),
+        makeShortcut(tr("DA (显示地址)"), QStringLiteral("DA")),
+        makeShortcut(tr("QTE (查询票价)"), QStringLiteral("QTE")),
+        makeShortcut(tr("PN (下页)"), QStringLiteral("PN")),
+        makeShortcut(tr("MD (翻页)"), QStringLiteral("MD")),
+        makeShortcut(tr("XE (取消)"), QStringLiteral("XE")),
     };
 }
 
@@ -251,7 +256,7 @@ QCoro::Task<void> TerminalProvider::saveShortcuts() {
         co_await prefs->setString(kShortcutsKey, dump(stored));
     } catch (const PreferencesStoreError&) {
         if (self)
-            m_pendingWarning = kSaveWarning;
+            m_pendingWarning = saveWarning();
     }
 }
 
@@ -285,7 +290,7 @@ QCoro::Task<void> TerminalProvider::saveSavedAccounts() {
         co_await prefs->setString(kAccountsKey, dump(stored));
     } catch (const PreferencesStoreError&) {
         if (self)
-            m_pendingWarning = kSaveWarning;
+            m_pendingWarning = saveWarning();
     }
     if (self)
         warnIfCredentialsUnavailable();
@@ -295,7 +300,7 @@ void TerminalProvider::warnIfCredentialsUnavailable() {
     if (!m_credentials || m_credentials->isAvailable() || m_credentialWarningGiven)
         return;
     m_credentialWarningGiven = true;
-    m_pendingWarning = kCredentialWarning;
+    m_pendingWarning = credentialWarning();
 }
 
 // --- shortcuts ----------------------------------------------------------------
@@ -403,7 +408,7 @@ void TerminalProvider::switchToAccount(const QString& name) {
         } catch (const PreferencesStoreError&) {
             if (!self)
                 co_return;
-            self->m_pendingWarning = kSaveWarning;
+            self->m_pendingWarning = saveWarning();
             self->notify();
         }
     }(QPointer<TerminalProvider>(this), m_prefs, name);

@@ -95,6 +95,7 @@ def lintian(debs):
 
 def check_installed_files():
     for path in ("/usr/lib/sablo/sablo", "/usr/lib/sablo/data/app.so",
+                 "/usr/lib/sablo/data/translations/sablo_en.qm",
                  "/usr/share/applications/sablo.desktop",
                  "/usr/share/icons/hicolor/256x256/apps/sablo.png",
                  "/usr/share/man/man1/sablo.1.gz", "/usr/share/doc/sablo/copyright"):

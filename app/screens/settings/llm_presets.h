@@ -10,6 +10,9 @@ struct LlmPreset {
     QString baseUrl;
     QString model;
 
+    // The name in the interface language.
+    QString displayName() const;
+
     // The sixteen presets in the order the page shows them.
     static const QList<LlmPreset>& all();
     // The preset with this display name, if any.

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,12 +151,12 @@ QWidget* SettingsScreen::buildTitleBar() {
     back->setObjectName(QStringLiteral("backButton"));
     back->setIcon(Icons::icon(QStringLiteral("arrow_back"), Theme::color(Theme::primary), 24));
     back->setIconSize({24, 24});
-    back->setToolTip(QStringLiteral("返回"));
-    back->setAccessibleName(QStringLiteral("返回"));
+    back->setToolTip(tr("返回"));
+    back->setAccessibleName(tr("返回"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &SettingsScreen::closePage);
 
-    auto* title = new QLabel(QStringLiteral("AI 设置"));
+    auto* title = new QLabel(tr("AI 设置"));
     title->setStyleSheet(QStringLiteral("color: #00FF00; font-size: 20px;"));
 
     auto* layout = new QHBoxLayout(bar);
@@ -172,13 +173,13 @@ QWidget* SettingsScreen::buildContent() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
 
-    layout->addWidget(heading(QStringLiteral("预设服务商")));
+    layout->addWidget(heading(tr("预设服务商")));
     auto* presets = new QWidget;
     presets->setObjectName(QStringLiteral("presets"));
     auto* flow = new FlowLayout(presets, 8, 8);
     flow->setContentsMargins(0, 4, 0, 4);
     for (const LlmPreset& preset : LlmPreset::all()) {
-        auto* button = new QPushButton(preset.name);
+        auto* button = new QPushButton(preset.displayName());
         button->setStyleSheet(outlinedButtonStyle(QStringLiteral("#9C27B0")));
         button->setCursor(Qt::PointingHandCursor);
         const QString name = preset.name;
@@ -191,18 +192,18 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     layout->addWidget(divider());
     layout->addSpacing(8);
-    layout->addWidget(heading(QStringLiteral("手动配置")));
+    layout->addWidget(heading(tr("手动配置")));
 
-    m_baseUrlField = field(layout, QStringLiteral("Base URL*"),
-                           QStringLiteral("https://api.openai.com/v1"), QStringLiteral("baseUrl"));
-    m_apiKeyField = field(layout, QStringLiteral("API Key*"), QStringLiteral("sk-..."),
-                          QStringLiteral("apiKey"));
+    m_baseUrlField = field(layout, tr("Base URL*"), QStringLiteral("https://api.openai.com/v1"),
+                           QStringLiteral("baseUrl"));
+    m_apiKeyField =
+        field(layout, tr("API Key*"), QStringLiteral("sk-..."), QStringLiteral("apiKey"));
     // Every character as "•"; password mode also keeps the key out of copy and drag.
     m_apiKeyField->setEchoMode(QLineEdit::Password);
     m_apiKeyField->setStyleSheet(
         QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    m_modelField = field(layout, QStringLiteral("Model*"), QStringLiteral("gpt-4o-mini"),
-                         QStringLiteral("model"));
+    m_modelField =
+        field(layout, tr("Model*"), QStringLiteral("gpt-4o-mini"), QStringLiteral("model"));
     connect(m_baseUrlField, &QLineEdit::textEdited, m_state, &SettingsScreenState::setBaseUrl);
     connect(m_apiKeyField, &QLineEdit::textEdited, m_state, &SettingsScreenState::setApiKey);
     connect(m_modelField, &QLineEdit::textEdited, m_state, &SettingsScreenState::setModel);
@@ -223,7 +224,7 @@ QWidget* SettingsScreen::buildContent() {
     resultLayout->addWidget(m_resultText, 1);
     layout->addWidget(m_resultBox);
 
-    m_testButton = new QPushButton(QStringLiteral("测试连接"));
+    m_testButton = new QPushButton(tr("测试连接"));
     m_testButton->setObjectName(QStringLiteral("testButton"));
     m_testButton->setStyleSheet(purpleButtonStyle);
     m_testButton->setIconSize({buttonIconSize, buttonIconSize});
@@ -234,12 +235,12 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     layout->addWidget(divider());
     layout->addSpacing(8);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    auto* cancel = new QPushButton(tr("取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(outlinedButtonStyle(QStringLiteral("#9E9E9E")));
     cancel->setCursor(Qt::PointingHandCursor);
     connect(cancel, &QPushButton::clicked, this, &SettingsScreen::closePage);
-    auto* save = new QPushButton(QStringLiteral("保存"));
+    auto* save = new QPushButton(tr("保存"));
     save->setObjectName(QStringLiteral("saveButton"));
     save->setStyleSheet(purpleButtonStyle);
     save->setCursor(Qt::PointingHandCursor);
@@ -249,8 +250,38 @@ QWidget* SettingsScreen::buildContent() {
     buttons->addWidget(cancel, 1);
     buttons->addWidget(save, 1);
     layout->addLayout(buttons);
+
+    layout->addSpacing(8);
+    layout->addWidget(divider());
+    layout->addSpacing(8);
+    layout->addWidget(buildLanguageChoice());
     layout->addStretch(1);
     return content;
+}
+
+QWidget* SettingsScreen::buildLanguageChoice() {
+    auto* row = new QWidget;
+    auto* title = new QLabel(tr("界面语言 / Language"));
+    title->setStyleSheet(QStringLiteral("color: #9C27B0; font-size: 12px;"));
+    auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("languageChoice"));
+    choice->setAccessibleName(title->text());
+    title->setBuddy(choice);
+    // Each language is named in itself, so it can be found whatever is shown.
+    using Language = InterfaceLanguage::Language;
+    choice->addItem(QStringLiteral("中文"), InterfaceLanguage::code(Language::Chinese));
+    choice->addItem(QStringLiteral("English"), InterfaceLanguage::code(Language::English));
+    choice->setCurrentIndex(
+        choice->findData(InterfaceLanguage::code(InterfaceLanguage::nextStart())));
+    connect(choice, &QComboBox::activated, m_state, [this, choice](int index) {
+        const auto language = InterfaceLanguage::parse(choice->itemData(index).toString());
+        m_state->chooseLanguage(language.value_or(Language::Chinese));
+    });
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(title);
+    layout->addWidget(choice);
+    return row;
 }
 
 void SettingsScreen::refresh() {
@@ -279,7 +310,7 @@ void SettingsScreen::refresh() {
     m_resultBox->setVisible(result.has_value());
     if (!result)
         return;
-    const bool success = *result == SettingsScreenState::connectedText;
+    const bool success = *result == SettingsScreenState::connectedText();
     const QRgb color = success ? Theme::green : Theme::red;
     const QColor tint = QColor::fromRgba(color);
     m_resultBox->setStyleSheet(

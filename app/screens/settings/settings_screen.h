@@ -11,7 +11,7 @@ class SettingsScreenState;
 class TerminalProvider;
 
 // The full page for the language-model settings: presets, the three fields, a connection
-// test, and Save / Cancel.
+// test, Save / Cancel, and the interface language.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -27,6 +27,8 @@ public:
 private:
     QWidget* buildTitleBar();
     QWidget* buildContent();
+    // The interface language, stored for the next start.
+    QWidget* buildLanguageChoice();
     // Shows the state's fields, test status and result.
     void refresh();
     void setSpinnerAngle(int degrees);

@@ -10,15 +10,16 @@
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/settings/llm_presets.h"
+#include "services/preferences_store.h"
 
 namespace {
 
 QString probeResult(int status) {
     if (status == 200)
-        return SettingsScreenState::connectedText;
+        return SettingsScreenState::connectedText();
     if (status == 401)
-        return QStringLiteral("地址可达，但 API Key 无效");
-    return QStringLiteral("连接失败 (HTTP %1)").arg(status);
+        return SettingsScreenState::tr("地址可达，但 API Key 无效");
+    return SettingsScreenState::tr("连接失败 (HTTP %1)").arg(status);
 }
 
 } // namespace
@@ -92,7 +93,7 @@ QCoro::Task<void> SettingsScreenState::testConnection() {
     const QString baseUrl = m_baseUrl.trimmed();
     const QString apiKey = m_apiKey.trimmed();
     if (baseUrl.isEmpty()) {
-        showError(QStringLiteral("请先输入服务地址"));
+        showError(tr("请先输入服务地址"));
         co_return;
     }
     const quint64 generation = ++m_testGeneration;
@@ -111,8 +112,8 @@ QCoro::Task<void> SettingsScreenState::testConnection() {
     if (!self || generation != m_testGeneration)
         co_return;
 
-    m_testResult = exchange.failed() ? QStringLiteral("连接失败: ") + exchange.error
-                                     : probeResult(exchange.status);
+    m_testResult =
+        exchange.failed() ? tr("连接失败: ") + exchange.error : probeResult(exchange.status);
     m_isTesting = false;
     emit changed();
 }
@@ -120,7 +121,7 @@ QCoro::Task<void> SettingsScreenState::testConnection() {
 QCoro::Task<void> SettingsScreenState::saveConfig() {
     LlmConfig config(m_baseUrl.trimmed(), m_apiKey.trimmed(), m_model.trimmed());
     if (!config.isValid()) {
-        showError(QStringLiteral("请填写所有必填项"));
+        showError(tr("请填写所有必填项"));
         co_return;
     }
 
@@ -144,9 +145,33 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
 
     if (!self || !m_page)
         co_return;
-    SnackBar::show(m_page, QStringLiteral("配置已保存"), Theme::color(Theme::green),
-                   SnackBar::defaultDuration);
+    SnackBar::show(m_page, tr("配置已保存"), Theme::color(Theme::green), SnackBar::defaultDuration);
     emit closeRequested();
+}
+
+QCoro::Task<void> SettingsScreenState::chooseLanguage(InterfaceLanguage::Language language) {
+    QPointer<SettingsScreenState> self(this);
+    QPointer<TerminalProvider> sessionModel = m_sessionModel;
+    if (!sessionModel)
+        co_return;
+    co_await sessionModel->preferencesLoaded();
+    if (!sessionModel || !sessionModel->prefs())
+        co_return;
+    bool stored = true;
+    try {
+        co_await InterfaceLanguage::store(*sessionModel->prefs(), language);
+    } catch (const PreferencesStoreError&) {
+        stored = false;
+    }
+    if (!self || !m_page)
+        co_return;
+    if (!stored) {
+        showError(tr("界面语言无法保存"));
+        co_return;
+    }
+    // Every screen is built in one language; the new one takes over at the next start.
+    SnackBar::show(m_page, tr("界面语言将在下次启动时切换"), Theme::color(Theme::green),
+                   SnackBar::defaultDuration);
 }
 
 void SettingsScreenState::showError(const QString& text) {

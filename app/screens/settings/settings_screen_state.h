@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "main/interface_language.h"
 #include "services/http_support.h"
 
 class QWidget;
@@ -19,7 +20,7 @@ class SettingsScreenState : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds probeTimeout{std::chrono::seconds(300)};
-    static inline const QString connectedText = QStringLiteral("连接成功！");
+    static QString connectedText() { return tr("连接成功！"); }
 
     // `page` is where notices appear; the state is owned by it.
     SettingsScreenState(QWidget* page, TerminalProvider* sessionModel);
@@ -42,6 +43,8 @@ public:
     void setProbeTimeout(std::chrono::milliseconds timeout) { m_probeTimeout = timeout; }
     QCoro::Task<void> saveConfig();
     void showError(const QString& text);
+    // Stores the interface language for the next start and says so.
+    QCoro::Task<void> chooseLanguage(InterfaceLanguage::Language language);
 
 signals:
     // A field, isTesting or testResult changed.

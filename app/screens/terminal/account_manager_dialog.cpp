@@ -61,9 +61,9 @@ AccountManagerDialog::AccountManagerDialog(TerminalProvider* sessionModel,
     m_modeRow = new QWidget;
     auto* modes = new QHBoxLayout(m_modeRow);
     modes->setContentsMargins(0, 0, 0, 0);
-    m_savedMode = new QPushButton(QStringLiteral("已存账户"));
+    m_savedMode = new QPushButton(tr("已存账户"));
     m_savedMode->setObjectName(QStringLiteral("savedMode"));
-    m_quickMode = new QPushButton(QStringLiteral("快速连接"));
+    m_quickMode = new QPushButton(tr("快速连接"));
     m_quickMode->setObjectName(QStringLiteral("quickMode"));
     const QString outlined =
         QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid "
@@ -81,7 +81,7 @@ AccountManagerDialog::AccountManagerDialog(TerminalProvider* sessionModel,
     auto* name = new QVBoxLayout(m_nameField);
     name->setContentsMargins(0, 0, 0, 0);
     name->setSpacing(6);
-    auto* nameLabel = new QLabel(QStringLiteral("账户名称*"));
+    auto* nameLabel = new QLabel(tr("账户名称*"));
     nameLabel->setProperty("fieldLabel", true);
     nameLabel->setBuddy(m_state->nameController);
     m_state->nameController->setAccessibleName(nameLabel->text());
@@ -247,12 +247,11 @@ QWidget* AccountManagerDialog::buildAccountRow(const TerminalProvider::Account& 
     }
     layout->addWidget(name, 1);
 
-    auto* connectButton =
-        textButton(QStringLiteral("连接"), QStringLiteral("connect:%1").arg(index),
-                   QStringLiteral("link"), Theme::blue);
-    auto* editButton = textButton(QStringLiteral("编辑"), QStringLiteral("edit:%1").arg(index),
+    auto* connectButton = textButton(tr("连接"), QStringLiteral("connect:%1").arg(index),
+                                     QStringLiteral("link"), Theme::blue);
+    auto* editButton = textButton(tr("编辑"), QStringLiteral("edit:%1").arg(index),
                                   QStringLiteral("edit"), Theme::orange);
-    auto* deleteButton = textButton(QStringLiteral("删除"), QStringLiteral("delete:%1").arg(index),
+    auto* deleteButton = textButton(tr("删除"), QStringLiteral("delete:%1").arg(index),
                                     QStringLiteral("delete"), Theme::red);
     for (QPushButton* button : {connectButton, editButton, deleteButton}) {
         button->setStyleSheet(button->styleSheet() +
@@ -280,11 +279,11 @@ QWidget* AccountManagerDialog::buildEmptyNotice() {
     QLabel* icon = iconLabel(QStringLiteral("folder_open"), Theme::grey, 48);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    auto* text = new QLabel(QStringLiteral("暂无保存的账户"));
+    auto* text = new QLabel(tr("暂无保存的账户"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(tint(Theme::grey, 1.0)));
     layout->addWidget(text);
-    auto* hint = new QLabel(QStringLiteral("使用快速连接立即连接"));
+    auto* hint = new QLabel(tr("使用快速连接立即连接"));
     hint->setAlignment(Qt::AlignCenter);
     QFont small = hint->font();
     small.setPixelSize(12);
@@ -305,12 +304,12 @@ void AccountManagerDialog::rebuildButtons() {
         delete item;
     }
     m_buttons->addStretch(1);
-    auto* close = textButton(QStringLiteral("关闭"), QStringLiteral("closeButton"));
+    auto* close = textButton(tr("关闭"), QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, m_state, &AccountManagerDialogState::close);
 
     if (m_state->showNewAccountForm) {
-        auto* cancel = textButton(QStringLiteral("取消"), QStringLiteral("cancelButton"));
-        auto* save = new QPushButton(QStringLiteral("保存"));
+        auto* cancel = textButton(tr("取消"), QStringLiteral("cancelButton"));
+        auto* save = new QPushButton(tr("保存"));
         save->setObjectName(QStringLiteral("saveButton"));
         connect(cancel, &QPushButton::clicked, m_state,
                 &AccountManagerDialogState::cancelAccountForm);
@@ -319,15 +318,15 @@ void AccountManagerDialog::rebuildButtons() {
         m_buttons->addWidget(close);
         m_buttons->addWidget(save);
     } else if (m_state->showQuickConnect) {
-        auto* connectNow = new QPushButton(QStringLiteral("立即连接"));
+        auto* connectNow = new QPushButton(tr("立即连接"));
         connectNow->setObjectName(QStringLiteral("connectNowButton"));
         connectNow->setEnabled(!m_state->isConnecting());
         connect(connectNow, &QPushButton::clicked, m_state, [this] { m_state->quickConnect(); });
         m_buttons->addWidget(close);
         m_buttons->addWidget(connectNow);
     } else {
-        auto* add = textButton(QStringLiteral("新建账户"), QStringLiteral("newAccountButton"),
-                               QStringLiteral("add"));
+        auto* add =
+            textButton(tr("新建账户"), QStringLiteral("newAccountButton"), QStringLiteral("add"));
         connect(add, &QPushButton::clicked, m_state, &AccountManagerDialogState::openAccountForm);
         m_buttons->addWidget(add);
         m_buttons->addWidget(close);

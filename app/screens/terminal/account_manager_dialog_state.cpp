@@ -47,8 +47,8 @@ AccountManagerDialogState::AccountManagerDialogState(TerminalProvider* sessionMo
     portController = makeField(dialog, QStringLiteral("port"));
     usernameController = makeField(dialog, QStringLiteral("username"));
     passwordController = makeField(dialog, QStringLiteral("password"));
-    nameController->setPlaceholderText(QStringLiteral("例如：生产环境"));
-    hostController->setPlaceholderText(QStringLiteral("IP 地址或域名"));
+    nameController->setPlaceholderText(tr("例如：生产环境"));
+    hostController->setPlaceholderText(tr("IP 地址或域名"));
     portController->setPlaceholderText(QStringLiteral("9000"));
     portController->setText(QStringLiteral("9000"));
     // A numeric keyboard where there is one; letters are still accepted.
@@ -72,14 +72,14 @@ QWidget* AccountManagerDialogState::buildConnectForm() {
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    addLabelled(layout, QStringLiteral("主机*"), hostController);
+    addLabelled(layout, tr("主机*"), hostController);
     layout->addSpacing(6);
-    addLabelled(layout, QStringLiteral("端口*"), portController);
+    addLabelled(layout, tr("端口*"), portController);
     layout->addSpacing(6);
-    addLabelled(layout, QStringLiteral("ORVEX 用户名*"), usernameController);
+    addLabelled(layout, tr("ORVEX 用户名*"), usernameController);
     layout->addSpacing(6);
-    addLabelled(layout, QStringLiteral("ORVEX 密码"), passwordController);
-    auto* ssl = new QCheckBox(QStringLiteral("使用 SSL/TLS"));
+    addLabelled(layout, tr("ORVEX 密码"), passwordController);
+    auto* ssl = new QCheckBox(tr("使用 SSL/TLS"));
     ssl->setObjectName(QStringLiteral("ssl"));
     ssl->setChecked(m_useSsl);
     connect(ssl, &QCheckBox::toggled, this, [this](bool checked) { m_useSsl = checked; });
@@ -160,7 +160,7 @@ QCoro::Task<void> AccountManagerDialogState::quickConnect() {
         co_return;
     // Untrimmed: a blank counts as input here.
     if (hostController->text().isEmpty() || usernameController->text().isEmpty()) {
-        SnackBar::show(m_dialog, QStringLiteral("请输入主机和用户名"));
+        SnackBar::show(m_dialog, tr("请输入主机和用户名"));
         co_return;
     }
     if (!m_onConnect)
@@ -177,7 +177,7 @@ QCoro::Task<void> AccountManagerDialogState::saveAccount() {
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (nameController->text().isEmpty() || hostController->text().isEmpty() ||
         usernameController->text().isEmpty()) {
-        SnackBar::show(m_dialog, QStringLiteral("请填写所有必填项"));
+        SnackBar::show(m_dialog, tr("请填写所有必填项"));
         co_return;
     }
     if (!sessionModel)
@@ -191,7 +191,7 @@ QCoro::Task<void> AccountManagerDialogState::saveAccount() {
     self->showNewAccountForm = false;
     emit self->changed();
     if (self->isShown())
-        SnackBar::show(self->m_dialog, QStringLiteral("账户已保存"), Theme::color(Theme::green));
+        SnackBar::show(self->m_dialog, tr("账户已保存"), Theme::color(Theme::green));
 }
 
 QCoro::Task<void> AccountManagerDialogState::connectAccount(AccountValues account) {

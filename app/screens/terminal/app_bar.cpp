@@ -80,9 +80,8 @@ void AppBar::BusyIndicator::setPending(const QStringList& commands) {
         m_spin->start();
     else if (!busy)
         m_spin->stop();
-    setToolTip(busy ? QStringLiteral("等待返回的命令：\n") + commands.join(QLatin1Char('\n'))
-                    : QString());
-    setAccessibleName(QStringLiteral("执行中 %1").arg(commands.size()));
+    setToolTip(busy ? tr("等待返回的命令：\n") + commands.join(QLatin1Char('\n')) : QString());
+    setAccessibleName(tr("执行中 %1").arg(commands.size()));
     updateGeometry();
     update();
 }

@@ -34,12 +34,11 @@ HistorySheet::HistorySheet(QStringList items, std::function<void(QString)> onSel
     m_header = new QWidget;
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title = BottomSheet::makeTitle(QStringLiteral("历史记录"));
+    auto* title = BottomSheet::makeTitle(tr("历史记录"));
     header->addWidget(title);
     header->addStretch(1);
-    auto* clear =
-        new QPushButton(Icons::icon(QStringLiteral("delete_sweep"), Theme::color(Theme::red), 18),
-                        QStringLiteral("清空"));
+    auto* clear = new QPushButton(
+        Icons::icon(QStringLiteral("delete_sweep"), Theme::color(Theme::red), 18), tr("清空"));
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(Theme::red)));

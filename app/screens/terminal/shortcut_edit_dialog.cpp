@@ -33,19 +33,18 @@ ShortcutEditDialog::ShortcutEditDialog(std::optional<qsizetype> editIndex, const
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_labelController = addField(layout, QStringLiteral("显示名称"),
-                                 QStringLiteral("例如：IG (清屏)"), label, QStringLiteral("label"));
+    m_labelController =
+        addField(layout, tr("显示名称"), tr("例如：IG (清屏)"), label, QStringLiteral("label"));
     layout->addSpacing(10);
-    m_cmdController = addField(layout, QStringLiteral("指令内容"), QStringLiteral("例如：IG"), cmd,
-                               QStringLiteral("cmd"));
+    m_cmdController = addField(layout, tr("指令内容"), tr("例如：IG"), cmd, QStringLiteral("cmd"));
     m_cmdController->setFont(Fonts::terminalFont(14));
     layout->addSpacing(16);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    auto* cancel = new QPushButton(tr("取消"));
     cancel->setFlat(true);
-    auto* save = new QPushButton(QStringLiteral("保存"));
+    auto* save = new QPushButton(tr("保存"));
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -61,5 +60,5 @@ ShortcutEditDialog::ShortcutEditDialog(std::optional<qsizetype> editIndex, const
 }
 
 QString ShortcutEditDialog::title() const {
-    return m_editIndex ? QStringLiteral("编辑快捷指令") : QStringLiteral("新增快捷指令");
+    return m_editIndex ? tr("编辑快捷指令") : tr("新增快捷指令");
 }

@@ -49,7 +49,7 @@ ShortcutSheet::ShortcutSheet(TerminalProvider* sessionModel, std::function<void(
     layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    auto* title = BottomSheet::makeTitle(QStringLiteral("快捷指令"));
+    auto* title = BottomSheet::makeTitle(tr("快捷指令"));
     header->addWidget(title);
     header->addStretch(1);
     m_editButton = new QPushButton;
@@ -60,8 +60,8 @@ ShortcutSheet::ShortcutSheet(TerminalProvider* sessionModel, std::function<void(
     add->setObjectName(QStringLiteral("addButton"));
     add->setIcon(Icons::icon(QStringLiteral("add"), Theme::color(Theme::green), 24));
     add->setIconSize(QSize(24, 24));
-    add->setToolTip(QStringLiteral("新增"));
-    add->setAccessibleName(QStringLiteral("新增"));
+    add->setToolTip(tr("新增"));
+    add->setAccessibleName(tr("新增"));
     add->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(add);
     layout->addLayout(header);
@@ -82,7 +82,7 @@ ShortcutSheet::ShortcutSheet(TerminalProvider* sessionModel, std::function<void(
 
 void ShortcutSheet::rebuild() {
     const bool editing = m_state->isEditing();
-    m_editButton->setText(editing ? QStringLiteral("完成") : QStringLiteral("编辑"));
+    m_editButton->setText(editing ? tr("完成") : tr("编辑"));
     const QList<TerminalProvider::Shortcut> shortcuts =
         m_sessionModel ? m_sessionModel->shortcuts() : QList<TerminalProvider::Shortcut>{};
 
@@ -114,7 +114,7 @@ void ShortcutSheet::rebuild() {
         if (editing) {
             auto* restore = new QPushButton(
                 Icons::icon(QStringLiteral("restore"), Theme::color(Theme::primary), 18),
-                QStringLiteral("恢复默认"));
+                tr("恢复默认"));
             restore->setObjectName(QStringLiteral("restoreButton"));
             restore->setFlat(true);
             connect(restore, &QPushButton::clicked, m_state, &ShortcutSheetState::resetShortcuts);
@@ -191,7 +191,7 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
     close->setProperty("shortcutIndex", int(index));
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::color(Theme::red), 16));
     close->setIconSize(QSize(16, 16));
-    close->setAccessibleName(QStringLiteral("删除"));
+    close->setAccessibleName(tr("删除"));
     close->setFocusPolicy(Qt::StrongFocus);
     close->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
     connect(close, &QToolButton::clicked, m_state,
@@ -207,11 +207,11 @@ QWidget* ShortcutSheet::buildEmptyNotice() {
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(8);
     layout->addWidget(iconLabel(QStringLiteral("flash_off"), Theme::grey, 48));
-    auto* text = new QLabel(QStringLiteral("暂无快捷指令"));
+    auto* text = new QLabel(tr("暂无快捷指令"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::grey)));
     layout->addWidget(text);
-    auto* restore = new QPushButton(QStringLiteral("恢复默认"));
+    auto* restore = new QPushButton(tr("恢复默认"));
     restore->setObjectName(QStringLiteral("restoreButton"));
     restore->setFlat(true);
     connect(restore, &QPushButton::clicked, m_state, &ShortcutSheetState::resetShortcuts);

@@ -10,8 +10,8 @@ void TerminalScreenState::sendAiMessage() {
     if (!model)
         return;
     if (!model->llmConfig()) {
-        SnackBar::show(m_screen, QStringLiteral("请先在设置中配置 LLM"),
-                       Theme::color(Theme::orange), SnackBar::defaultDuration);
+        SnackBar::show(m_screen, tr("请先在设置中配置 LLM"), Theme::color(Theme::orange),
+                       SnackBar::defaultDuration);
         return;
     }
     const QString& content = model->terminalContent();

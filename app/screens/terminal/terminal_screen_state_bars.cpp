@@ -102,7 +102,7 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
     connectButton->setObjectName(QStringLiteral("connectButton"));
     auto* clearButton = buildMiniIconButton(
         true, QStringLiteral("clear_all"), [sessionModel] { sessionModel->clearTerminal(); },
-        QStringLiteral("清屏"));
+        tr("清屏"));
     clearButton->setObjectName(QStringLiteral("clearButton"));
     auto* copyButton = buildMiniIconButton(false, QStringLiteral("content_copy"), {}, QString());
     copyButton->setObjectName(QStringLiteral("copyButton"));
@@ -130,7 +130,7 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
     follow(sessionModel, title, [=, this] {
         const bool connected = sessionModel->isConnected();
         dot->setConnected(connected);
-        status->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+        status->setText(connected ? tr("已连接") : tr("未连接"));
         QStringList pending;
         for (const auto& command : sessionModel->pendingCommands())
             pending.append(command.command);
@@ -139,8 +139,8 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
         const auto& config = sessionModel->llmConfig();
         if (!config) {
             const QColor orange = Theme::color(Theme::orange);
-            chip->configure(QStringLiteral("add_circle_outline"), QStringLiteral("配置AI"), orange,
-                            orange, Qt::transparent, [this] { openSettings(); });
+            chip->configure(QStringLiteral("add_circle_outline"), tr("配置AI"), orange, orange,
+                            Qt::transparent, [this] { openSettings(); });
         } else if (sessionModel->aiMode()) {
             chip->configure(QStringLiteral("psychology"), chipModelText(config->model()),
                             Theme::color(Theme::purple), Theme::color(Theme::purple),
@@ -154,19 +154,18 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
         if (connected) {
             connectButton->configure(
                 true, QStringLiteral("link_off"), [sessionModel] { sessionModel->disconnect(); },
-                QStringLiteral("断开"), Theme::color(Theme::red));
+                tr("断开"), Theme::color(Theme::red));
         } else {
             connectButton->configure(
-                true, QStringLiteral("link"), [this] { showConnectDialog(); },
-                QStringLiteral("连接"), Theme::color(Theme::green));
+                true, QStringLiteral("link"), [this] { showConnectDialog(); }, tr("连接"),
+                Theme::color(Theme::green));
         }
         copyButton->configure(
             hasTerminalSelection(), QStringLiteral("content_copy"),
-            [this, sessionModel] { copyTerminalSelectionToClipboard(sessionModel); },
-            QStringLiteral("复制"));
+            [this, sessionModel] { copyTerminalSelectionToClipboard(sessionModel); }, tr("复制"));
         pasteButton->configure(
             connected, QStringLiteral("content_paste"), [this] { pasteFromClipboard(); },
-            QStringLiteral("粘贴"));
+            tr("粘贴"));
     });
     return title;
 }
@@ -195,10 +194,10 @@ QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(actionButton(QStringLiteral("accountButton"),
-                                   QStringLiteral("account_circle"), QStringLiteral("账户管理"),
+                                   QStringLiteral("account_circle"), tr("账户管理"),
                                    [this] { showConnectDialog(); }));
     layout->addWidget(actionButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
-                                   QStringLiteral("AI 设置"), [this] { openSettings(); }));
+                                   tr("AI 设置"), [this] { openSettings(); }));
     return actions;
 }
 
@@ -213,15 +212,15 @@ QWidget* TerminalScreenState::buildToolbar() {
         ensureFocus();
         scrollCursorToComfort();
     });
-    auto* history = new ToolButton(QStringLiteral("history"), QStringLiteral("历史"),
-                                   [this] { showHistoryDialog(); });
+    auto* history =
+        new ToolButton(QStringLiteral("history"), tr("历史"), [this] { showHistoryDialog(); });
     history->setObjectName(QStringLiteral("historyButton"));
-    auto* shortcuts = new ToolButton(QStringLiteral("flash_on"), QStringLiteral("快捷"),
-                                     [this] { showShortcutDialog(); });
+    auto* shortcuts =
+        new ToolButton(QStringLiteral("flash_on"), tr("快捷"), [this] { showShortcutDialog(); });
     shortcuts->setObjectName(QStringLiteral("shortcutButton"));
-    auto* newline = new ToolButton(QStringLiteral("keyboard_return"), QStringLiteral("换行"), {});
+    auto* newline = new ToolButton(QStringLiteral("keyboard_return"), tr("换行"), {});
     newline->setObjectName(QStringLiteral("newlineButton"));
-    auto* send = new ToolButton(QStringLiteral("send"), QStringLiteral("发送"), {}, true);
+    auto* send = new ToolButton(QStringLiteral("send"), tr("发送"), {}, true);
     send->setObjectName(QStringLiteral("sendButton"));
 
     auto* layout = new QHBoxLayout(toolbar);
@@ -242,7 +241,7 @@ QWidget* TerminalScreenState::buildToolbar() {
             ensureFocus();
         })
                                      : std::function<void()>());
-        send->setLabel(sessionModel->aiMode() ? QStringLiteral("AI发送") : QStringLiteral("发送"));
+        send->setLabel(sessionModel->aiMode() ? tr("AI发送") : tr("发送"));
         if (!connected) {
             send->setAction({});
             return;

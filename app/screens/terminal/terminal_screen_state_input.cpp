@@ -257,8 +257,7 @@ void TerminalScreenState::copyTerminalSelectionToClipboard(TerminalProvider* ses
         return;
     QGuiApplication::clipboard()->setText(content.mid(start, end - start));
     if (isShown())
-        SnackBar::show(m_screen, QStringLiteral("已复制选中内容"), std::nullopt,
-                       kCopyNoticeDuration);
+        SnackBar::show(m_screen, tr("已复制选中内容"), std::nullopt, kCopyNoticeDuration);
 }
 
 QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
@@ -271,19 +270,16 @@ QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor iconColor = Theme::color(Theme::onSurface);
     if (m_hasTerminalSelection) {
-        QAction* copy =
-            menu->addAction(Icons::icon(QStringLiteral("content_copy"), iconColor, kMenuIconSize),
-                            QStringLiteral("复制"));
+        QAction* copy = menu->addAction(
+            Icons::icon(QStringLiteral("content_copy"), iconColor, kMenuIconSize), tr("复制"));
         copy->setData(QStringLiteral("copy"));
     }
-    QAction* paste =
-        menu->addAction(Icons::icon(QStringLiteral("content_paste"), iconColor, kMenuIconSize),
-                        QStringLiteral("粘贴"));
+    QAction* paste = menu->addAction(
+        Icons::icon(QStringLiteral("content_paste"), iconColor, kMenuIconSize), tr("粘贴"));
     paste->setData(QStringLiteral("paste"));
     paste->setEnabled(sessionModel->isConnected());
-    QAction* selectAll =
-        menu->addAction(Icons::icon(QStringLiteral("select_all"), iconColor, kMenuIconSize),
-                        QStringLiteral("全选"));
+    QAction* selectAll = menu->addAction(
+        Icons::icon(QStringLiteral("select_all"), iconColor, kMenuIconSize), tr("全选"));
     selectAll->setData(QStringLiteral("selectAll"));
     selectAll->setEnabled(!sessionModel->terminalContent().isEmpty());
 

@@ -22,7 +22,7 @@ bool TerminalScreenState::refuseIfLinePending() {
     TerminalProvider* model = m_terminalProvider;
     if (!model || !model->isLinePending(model->cursorOffset()))
         return false;
-    SnackBar::show(m_screen, QStringLiteral("该行命令正在执行，请等待返回"),
-                   Theme::color(Theme::orange), kPendingNoticeDuration);
+    SnackBar::show(m_screen, tr("该行命令正在执行，请等待返回"), Theme::color(Theme::orange),
+                   kPendingNoticeDuration);
     return true;
 }

@@ -88,7 +88,7 @@ QCoro::Task<void> runConnectDialog(QPointer<TerminalScreenState> state) {
         [state](QString host, qint64 port, QString username, QString password, bool ssl) {
             return connectSession(state, host, port, username, password, ssl);
         });
-    co_await ModalDialog::show(state->screen(), QStringLiteral("账户管理"), dialog,
+    co_await ModalDialog::show(state->screen(), TerminalScreenState::tr("账户管理"), dialog,
                                AccountManagerDialog::width);
     returnFocusAfter(state, kDialogFocusDelayMs);
 }
@@ -105,7 +105,7 @@ void TerminalScreenState::showHistoryDialog() {
         return;
     const QStringList items = sessionModel->commandHistory();
     if (items.isEmpty()) {
-        SnackBar::show(screen(), QStringLiteral("暂无历史记录"));
+        SnackBar::show(screen(), tr("暂无历史记录"));
         return;
     }
     runHistorySheet(this, items);
