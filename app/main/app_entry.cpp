@@ -8,6 +8,7 @@
 #include "main/interface_language.h"
 #include "main/orvex_app.h"
 #include "main/theme.h"
+#include "screens/terminal/terminal_view_accessible.h"
 #include "services/settings_preferences_store.h"
 
 namespace AppStart {
@@ -20,6 +21,7 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     InterfaceLanguage::install(
         InterfaceLanguage::choose(arguments, SettingsPreferencesStore(), report),
         InterfaceLanguage::translationsDirectory(), report);
+    TerminalViewAccessible::install();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::apply(*app);
     return new OrvexApp(std::move(factory));

@@ -436,4 +436,11 @@
         <translation>No history yet</translation>
     </message>
 </context>
+<context>
+    <name>TerminalView</name>
+    <message>
+        <source>终端</source>
+        <translation>Terminal</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,216 @@
+#include "screens/terminal/terminal_view_accessible.h"
+
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+
+#include "main/provider_scope.h"
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_view.h"
+#include "screens/terminal/terminal_view_accessible_events.h"
+
+namespace {
+
+QAccessibleInterface* terminalViewFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TerminalView") && object && object->isWidgetType())
+        return new TerminalViewAccessible(static_cast<TerminalView*>(object));
+    return nullptr;
+}
+
+// The line around `offset` with its line feed: [start, end).
+std::pair<qsizetype, qsizetype> lineAround(QStringView text, qsizetype offset) {
+    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
+    const qsizetype feed = text.indexOf(u'\n', offset);
+    return {start, feed < 0 ? text.size() : feed + 1};
+}
+
+QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type) {
+    switch (type) {
+    case QAccessible::WordBoundary:
+        return QTextBoundaryFinder::Word;
+    case QAccessible::SentenceBoundary:
+        return QTextBoundaryFinder::Sentence;
+    default:
+        return QTextBoundaryFinder::Grapheme;
+    }
+}
+
+} // namespace
+
+TerminalViewAccessible::TerminalViewAccessible(TerminalView* view)
+    : QAccessibleWidget(view, QAccessible::Terminal) {
+    TerminalViewAccessibleEvents::attach(view, model());
+}
+
+void TerminalViewAccessible::install() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(terminalViewFactory);
+    installed = true;
+}
+
+TerminalView* TerminalViewAccessible::view() const {
+    return static_cast<TerminalView*>(widget());
+}
+
+TerminalProvider* TerminalViewAccessible::model() const {
+    return ProviderScope::of(view());
+}
+
+QStringView TerminalViewAccessible::content() const {
+    const TerminalProvider* sessionModel = model();
+    return sessionModel ? QStringView(sessionModel->terminalContent()) : QStringView();
+}
+
+void* TerminalViewAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State TerminalViewAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focusable = true; // keys go to it, though only the screen gives it the focus
+    state.multiLine = true;
+    state.editable = true;
+    state.selectableText = true;
+    return state;
+}
+
+QString TerminalViewAccessible::text(QAccessible::Text kind) const {
+    if (kind == QAccessible::Name && view()->accessibleName().isEmpty())
+        return TerminalView::tr("终端");
+    return QAccessibleWidget::text(kind);
+}
+
+void TerminalViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = 0;
+    const auto range = view()->selection();
+    if (selectionIndex != 0 || !range)
+        return;
+    *startOffset = int(std::min(range->first, range->second));
+    *endOffset = int(std::max(range->first, range->second));
+}
+
+int TerminalViewAccessible::selectionCount() const {
+    const auto range = view()->selection();
+    return range && range->first != range->second ? 1 : 0;
+}
+
+// The view selects by drag, word or everything; a reader may take the whole text.
+void TerminalViewAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
+
+void TerminalViewAccessible::removeSelection(int selectionIndex) {
+    if (selectionIndex == 0)
+        view()->clearSelection();
+}
+
+void TerminalViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+    if (selectionIndex != 0)
+        return;
+    if (startOffset == endOffset)
+        view()->clearSelection();
+    else if (std::min(startOffset, endOffset) == 0 &&
+             std::max(startOffset, endOffset) == characterCount())
+        view()->selectAll();
+}
+
+int TerminalViewAccessible::cursorPosition() const {
+    const TerminalProvider* sessionModel = model();
+    return sessionModel ? int(sessionModel->cursorOffset()) : 0;
+}
+
+void TerminalViewAccessible::setCursorPosition(int position) {
+    if (TerminalProvider* sessionModel = model())
+        sessionModel->setCursorOffset(std::clamp<qsizetype>(position, 0, characterCount()));
+}
+
+QString TerminalViewAccessible::text(int startOffset, int endOffset) const {
+    const QStringView all = content();
+    const qsizetype start = std::clamp<qsizetype>(startOffset, 0, all.size());
+    const qsizetype end =
+        endOffset < 0 ? all.size() : std::clamp<qsizetype>(endOffset, start, all.size());
+    return all.mid(start, end - start).toString();
+}
+
+// Works on the line around the offset, so a reader's step does not copy the
+// whole screen text.
+QString TerminalViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const {
+    const QStringView all = content();
+    *startOffset = *endOffset = -1;
+    if (offset == -2)
+        offset = cursorPosition();
+    if (offset < 0 || offset > all.size())
+        return {};
+    if (boundaryType == QAccessible::NoBoundary) {
+        *startOffset = 0;
+        *endOffset = int(all.size());
+        return all.toString();
+    }
+    const auto [lineStart, lineEnd] = lineAround(all, offset);
+    if (boundaryType == QAccessible::LineBoundary ||
+        boundaryType == QAccessible::ParagraphBoundary) {
+        *startOffset = int(lineStart);
+        *endOffset = int(lineEnd);
+        return all.mid(lineStart, lineEnd - lineStart).toString();
+    }
+    if (offset == all.size())
+        return {};
+    const QString line = all.mid(lineStart, lineEnd - lineStart).toString();
+    QTextBoundaryFinder finder(finderType(boundaryType), line);
+    finder.setPosition(int(offset - lineStart));
+    const qsizetype start = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+    finder.setPosition(int(offset - lineStart));
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0)
+        end = line.size();
+    *startOffset = int(lineStart + std::max<qsizetype>(start, 0));
+    *endOffset = int(lineStart + end);
+    return all.mid(*startOffset, *endOffset - *startOffset).toString();
+}
+
+int TerminalViewAccessible::characterCount() const {
+    return int(content().size());
+}
+
+QRect TerminalViewAccessible::characterRect(int offset) const {
+    const QStringView all = content();
+    if (offset < 0 || offset >= all.size())
+        return {};
+    const TerminalView* terminal = view();
+    const QPointF caret = terminal->caretPoint(offset);
+    const QPointF next = terminal->caretPoint(offset + 1);
+    // A line feed, or a character at a line's end, is as wide as half a line is high.
+    const qreal width = next.y() == caret.y() && next.x() > caret.x()
+                            ? next.x() - caret.x()
+                            : TerminalStyles::lineHeight / 2;
+    const QPointF origin(TerminalView::inset - terminal->horizontalScrollBar()->value(),
+                         TerminalView::inset - terminal->verticalScrollBar()->value());
+    const QRectF local(origin + caret, QSizeF(width, TerminalStyles::lineHeight));
+    return local.toAlignedRect().translated(terminal->viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+int TerminalViewAccessible::offsetAtPoint(const QPoint& point) const {
+    const TerminalView* terminal = view();
+    const QPoint local = terminal->viewport()->mapFromGlobal(point);
+    if (!terminal->viewport()->rect().contains(local))
+        return -1;
+    return int(terminal->offsetAt(local));
+}
+
+void TerminalViewAccessible::scrollToSubstring(int startIndex, int) {
+    TerminalView* terminal = view();
+    const qreal top = terminal->caretPoint(startIndex).y();
+    QScrollBar* bar = terminal->verticalScrollBar();
+    const int visible = terminal->viewport()->height() - 2 * TerminalView::inset;
+    if (top < bar->value() || top + TerminalStyles::lineHeight > bar->value() + visible)
+        bar->setValue(int(top));
+}
+
+QString TerminalViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = offset;
+    return {};
+}

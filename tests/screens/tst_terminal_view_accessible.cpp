@@ -1,0 +1,202 @@
+#include <QAccessible>
+#include <QTest>
+
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_view.h"
+#include "screens/terminal/terminal_view_accessible.h"
+#include "screens/terminal/terminal_view_accessible_events.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+using Change = TerminalViewAccessibleEvents::Change;
+
+// The text a reader holds after applying what it heard to what it had.
+QString replay(QString text, const QList<Change>& changes) {
+    for (const Change& change : changes) {
+        if (change.inserted)
+            text.insert(change.position, change.text);
+        else
+            text.remove(change.position, change.text.size());
+    }
+    return text;
+}
+
+} // namespace
+
+class TestTerminalViewAccessible : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::ScreenFixture> f;
+
+    QAccessibleInterface* terminal() const {
+        return QAccessible::queryAccessibleInterface(f->view());
+    }
+    QAccessibleTextInterface* text() const { return terminal()->textInterface(); }
+
+private slots:
+    void initTestCase() { TerminalViewAccessible::install(); }
+
+    void init() {
+        f = std::make_unique<testsupport::ScreenFixture>();
+        QVERIFY(f->start());
+    }
+
+    void cleanup() { f.reset(); }
+
+    void terminalWithTheModelsTextAndCaret() {
+        f->setText(QStringLiteral("> AV PEKSHA\n 1 CA1501 DS# F8\n> "), 5);
+        QAccessibleInterface* iface = terminal();
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Terminal);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("终端"));
+        QVERIFY(iface->state().focusable);
+        QVERIFY(iface->state().multiLine);
+        QVERIFY(text());
+        QCOMPARE(text()->characterCount(), int(f->model()->terminalContent().size()));
+        QCOMPARE(text()->text(0, text()->characterCount()), f->model()->terminalContent());
+        QCOMPARE(text()->text(2, 4), QStringLiteral("AV"));
+        QCOMPARE(text()->cursorPosition(), 5);
+
+        text()->setCursorPosition(8);
+        QCOMPARE(f->model()->cursorOffset(), 8);
+    }
+
+    void textAtBoundary_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("start");
+
+        const int line = QAccessible::LineBoundary;
+        const int word = QAccessible::WordBoundary;
+        const int character = QAccessible::CharBoundary;
+        // "> AV PEKSHA\n 1 CA1501\n> "
+        QTest::newRow("first line") << 3 << line << QStringLiteral("> AV PEKSHA\n") << 0;
+        QTest::newRow("on the line feed") << 11 << line << QStringLiteral("> AV PEKSHA\n") << 0;
+        QTest::newRow("middle line") << 12 << line << QStringLiteral(" 1 CA1501\n") << 12;
+        QTest::newRow("last line, at the end") << 24 << line << QStringLiteral("> ") << 22;
+        QTest::newRow("word") << 7 << word << QStringLiteral("PEKSHA") << 5;
+        QTest::newRow("word on the second line") << 17 << word << QStringLiteral("CA1501") << 15;
+        QTest::newRow("character") << 2 << character << QStringLiteral("A") << 2;
+    }
+    void textAtBoundary() {
+        QFETCH(int, offset);
+        QFETCH(int, boundary);
+        QFETCH(QString, expected);
+        QFETCH(int, start);
+        f->setText(QStringLiteral("> AV PEKSHA\n 1 CA1501\n> "));
+        int from = -1;
+        int to = -1;
+        QCOMPARE(text()->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &from, &to),
+                 expected);
+        QCOMPARE(from, start);
+        QCOMPARE(to, start + int(expected.size()));
+    }
+
+    // A reader finds a character where it is drawn and back.
+    void characterRectanglesMatchOffsets() {
+        f->setText(QStringLiteral("> AV PEKSHA\n 1 CA1501 DS# F8\n> "));
+        const QRect viewport(f->view()->viewport()->mapToGlobal(QPoint(0, 0)),
+                             f->view()->viewport()->size());
+        QRect previous;
+        for (int offset : {0, 2, 5, 13, 20}) {
+            const QRect cell = text()->characterRect(offset);
+            QVERIFY2(viewport.contains(cell), qPrintable(QString::number(offset)));
+            QVERIFY(cell.width() > 0 && cell.height() > 0);
+            QCOMPARE(text()->offsetAtPoint(cell.center()), offset);
+            if (offset == 5)
+                QVERIFY(cell.left() > previous.left() && cell.top() == previous.top());
+            if (offset == 13)
+                QVERIFY(cell.top() > previous.top());
+            previous = cell;
+        }
+        QVERIFY(text()->characterRect(-1).isNull());
+        QCOMPARE(text()->offsetAtPoint(viewport.topLeft() - QPoint(5, 5)), -1);
+    }
+
+    void selectionFollowsTheView() {
+        f->setText(QStringLiteral("> AV PEKSHA\n> "));
+        QCOMPARE(text()->selectionCount(), 0);
+        f->drag(2, 4);
+        QCOMPARE(text()->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text()->selection(0, &start, &end);
+        QCOMPARE(start, 2);
+        QCOMPARE(end, 4);
+
+        text()->removeSelection(0);
+        QCOMPARE(text()->selectionCount(), 0);
+        text()->setSelection(0, 0, text()->characterCount());
+        QCOMPARE(text()->selectionCount(), 1);
+    }
+
+    // Replaying what a reader hears on the text it had gives the text it has now.
+    void editsAreHeardInOrder_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed"); // \b: Backspace
+        QTest::newRow("typing at the end") << QStringLiteral("> ") << -1 << QStringLiteral("AV");
+        QTest::newRow("typing in the middle")
+            << QStringLiteral("> AVPEK\n> ") << 4 << QStringLiteral(" ");
+        QTest::newRow("backspace") << QStringLiteral("> AV PEK") << -1 << QStringLiteral("\b\b");
+        QTest::newRow("type, erase, type")
+            << QStringLiteral("> AV") << 2 << QStringLiteral("X\bY\bZZ");
+        QTest::newRow("Chinese") << QStringLiteral("> ") << -1 << QStringLiteral("北京");
+    }
+    void editsAreHeardInOrder() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        f->setText(before, cursor);
+        TerminalProvider* model = f->model();
+        const quint64 revision = model->textRevision();
+        for (QChar c : typed) {
+            if (c == u'\b')
+                model->backspace();
+            else
+                model->insertAtCursor(QString(c));
+        }
+        const auto edits = model->editsSince(revision);
+        QVERIFY(edits);
+        const QList<Change> heard =
+            TerminalViewAccessibleEvents::changes(*edits, model->terminalContent());
+        QCOMPARE(replay(before, heard), model->terminalContent());
+    }
+
+    // A later edit that overwrites inserted text: the reader still keeps its offsets.
+    void overwrittenInsertionKeepsOffsets() {
+        const QList<TerminalProvider::TextEdit> edits{{2, 0, 3}, {3, 1, 0}};
+        const QString before = QStringLiteral("> ");
+        const QString after = QStringLiteral("> AC"); // "ABC" typed, then "B" removed
+        const QList<Change> heard = TerminalViewAccessibleEvents::changes(edits, after);
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(replay(before, heard).size(), after.size());
+        QCOMPARE(heard.first().text.size(), 3);
+    }
+
+    // A command's answer arrives as several edits at once.
+    void commandAnswerIsHeard() {
+        QVERIFY(f->connectSession());
+        f->gateway.reply(
+            "POST", "/api/v1/command",
+            {200, "application/json", R"({"success":true,"text":"IGNORED - WORK AREA CLEARED"})"});
+        TerminalProvider* model = f->model();
+        const QString before = model->terminalContent();
+        const quint64 revision = model->textRevision();
+        model->insertAtCursor(QStringLiteral("IG"));
+        f->press(Qt::Key_Return);
+        QTRY_VERIFY(model->terminalContent().contains(QLatin1String("WORK AREA CLEARED")));
+        const auto edits = model->editsSince(revision);
+        QVERIFY(edits);
+        QCOMPARE(
+            replay(before, TerminalViewAccessibleEvents::changes(*edits, model->terminalContent())),
+            model->terminalContent());
+        QVERIFY(text()->text(0, -1).contains(QLatin1String("IGNORED - WORK AREA CLEARED")));
+    }
+};
+
+QTEST_MAIN(TestTerminalViewAccessible)
+#include "tst_terminal_view_accessible.moc"
