@@ -24,6 +24,8 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
     QPointer<TerminalProvider> self(this);
     bool ranCommand = false;
     quint64 pending = 0;
+    // Waiting for the operator instead of being run (the confirming mode).
+    QStringList proposals;
     try {
         const QString echo = QStringLiteral("> [AI] ") + message;
         appendContent(echo);
@@ -48,13 +50,17 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         } else if (reply.isCommands()) {
             if (reply.explanation)
                 appendContent(QStringLiteral("[AI] ") + *reply.explanation);
-            // Strictly one after another: each command sees the previous one's output.
             const QStringList commands = reply.commands.value_or(QStringList());
-            for (const QString& command : commands) {
-                co_await sendDirectCommand(command);
-                if (!self)
-                    co_return;
-                ranCommand = true;
+            if (m_confirmAssistantCommands) {
+                proposals = commands;
+            } else {
+                // Strictly one after another: each command sees the previous one's output.
+                for (const QString& command : commands) {
+                    co_await sendDirectCommand(command);
+                    if (!self)
+                        co_return;
+                    ranCommand = true;
+                }
             }
         } else if (reply.isQuestion()) {
             appendContent(QStringLiteral("[AI 需要信息] ") + orEmpty(reply.message));
@@ -67,6 +73,8 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
             appendContent(QStringLiteral("[AI] 未知响应类型: ") + reply.type);
         }
         appendPrompt();
+        if (!proposals.isEmpty())
+            proposeCommands(proposals);
     } catch (const std::exception& error) {
         // The turn still ends with a prompt; nothing escapes to the screen.
         removePendingCommand(pending);

@@ -1,5 +1,7 @@
 #include "providers/terminal_provider.h"
 
+#include "providers/terminal_text.h"
+
 #include <utility>
 
 namespace {
@@ -169,6 +171,7 @@ void TerminalProvider::replaceText(qsizetype position, qsizetype removed, const 
     // would turn this edit into a copy of the whole screen.
     m_terminalContent.replace(position, removed, inserted);
     movePendingPrompts(position, removed, inserted.size());
+    terminal_text::followEdit(m_proposalPrompt, position, removed, inserted.size());
     ++m_textRevision;
     m_editJournal.push_back(TextEdit{position, removed, inserted.size()});
     if (m_editJournal.size() > kEditJournalCap)

@@ -35,10 +35,20 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
     if (command.isEmpty())
         co_return;
 
+    // A proposal's line is sent: the next proposal follows once it has answered.
+    const bool fromProposal = takeProposalLine(prompt);
+
     QPointer<TerminalProvider> self(this);
     const std::optional<CommandResponse> answer = co_await runCommand(command, prompt);
-    if (!self || !answer)
+    if (!self)
         co_return;
+    if (!answer) {
+        if (fromProposal) {
+            placeNextProposal();
+            notify();
+        }
+        co_return;
+    }
     const CommandResponse& response = *answer;
 
     // From here on the text and cursor are those of the moment the answer
@@ -67,6 +77,8 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         replaceText(at, keepTail ? 0 : tailLength, block);
         m_cursorOffset = at + block.size();
     }
+    if (fromProposal)
+        placeNextProposal();
     bumpScrollToCursor();
     notify();
 }

@@ -28,13 +28,6 @@ void TerminalProvider::removePendingCommand(quint64 id) {
 
 void TerminalProvider::movePendingPrompts(qsizetype position, qsizetype removed,
                                           qsizetype inserted) {
-    for (PendingCommand& pending : m_pendingCommands) {
-        qsizetype& prompt = pending.promptOffset;
-        if (prompt < 0)
-            continue;
-        if (position + removed <= prompt)
-            prompt += inserted - removed; // the edit lies before the line's ">"
-        else if (position <= prompt)
-            prompt = -1; // the ">" itself was removed or replaced
-    }
+    for (PendingCommand& pending : m_pendingCommands)
+        terminal_text::followEdit(pending.promptOffset, position, removed, inserted);
 }

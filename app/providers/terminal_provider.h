@@ -86,6 +86,12 @@ public:
     bool isLinePending(qsizetype offset) const;
     // A connect is waiting for the gateway.
     bool isConnecting() const { return m_connectsRunning > 0; }
+    // The assistant's commands wait for the operator instead of running at once.
+    bool confirmAssistantCommands() const { return m_confirmAssistantCommands; }
+    // Proposed commands not yet placed on a prompt line, next first.
+    const QStringList& proposedCommands() const { return m_proposedCommands; }
+    // The line holding `offset` carries the proposed command placed last.
+    bool isProposalLine(qsizetype offset) const;
 
     // Text edit journal for views.
     quint64 textRevision() const { return m_textRevision; }
@@ -147,6 +153,11 @@ public:
     QCoro::Task<void> sendChatMessage(QString message, qsizetype requestPrompt = -1);
     QCoro::Task<void> sendDirectCommand(QString command);
     void toggleAiMode();
+    // Kept in the preferences; off runs the assistant's commands at once.
+    QCoro::Task<void> setConfirmAssistantCommands(bool on);
+    // Drops the proposals still waiting; the placed one goes too while it is
+    // as placed (an edited line is the operator's). False when none waited.
+    bool dropProposedCommands();
 
 signals:
     void changed();
@@ -180,6 +191,12 @@ private:
     // Keeps the pending lines' prompts on their lines across one text edit.
     void movePendingPrompts(qsizetype position, qsizetype removed, qsizetype inserted);
 
+    // proposed assistant commands (terminal_proposals.cpp); none of them notifies
+    void proposeCommands(const QStringList& commands);
+    void placeNextProposal();
+    // The placed proposal's line was sent: its prompt is no longer tracked.
+    bool takeProposalLine(qsizetype promptOffset);
+
     // connection (terminal_connection.cpp)
     // Tells the gateway that `sessionId` is over, without waiting or writing a line.
     void closeSessionInBackground(const QString& sessionId);
@@ -192,6 +209,7 @@ private:
     QCoro::Task<void> saveShortcuts();
     QCoro::Task<void> saveSavedAccounts();
     QCoro::Task<void> loadLlmConfig();
+    void loadConfirmAssistantCommands();
     QCoro::Task<void> waitForPrefs();
     void warnIfCredentialsUnavailable();
 
@@ -231,4 +249,9 @@ private:
     QList<PendingCommand> m_pendingCommands;
     quint64 m_lastPendingId = 0;
     int m_connectsRunning = 0;
+    bool m_confirmAssistantCommands = false;
+    QStringList m_proposedCommands;
+    // The ">" of the line holding the placed proposal; -1 for none.
+    qsizetype m_proposalPrompt = -1;
+    QString m_placedProposal;
 };

@@ -24,6 +24,7 @@ using Account = TerminalProvider::Account;
 const QString kShortcutsKey = QStringLiteral("orvex_shortcuts");
 const QString kAccountsKey = QStringLiteral("orvex_accounts");
 const QString kCurrentAccountKey = QStringLiteral("orvex_current_account");
+const QString kConfirmCommandsKey = QStringLiteral("orvex_ai_confirm_commands");
 
 // Notices for the screens, in the interface language at the time they are given.
 QString credentialWarning() {
@@ -171,6 +172,7 @@ QCoro::Task<void> TerminalProvider::initializePreferences() {
     co_await loadLlmConfig();
     if (!self)
         co_return;
+    loadConfirmAssistantCommands();
     m_preferencesLoaded = true;
     m_preferencesReady.finish();
 }
@@ -241,6 +243,15 @@ QCoro::Task<void> TerminalProvider::loadLlmConfig() {
     warnIfCredentialsUnavailable();
     // Without this the screens would show "no configuration" until some
     // unrelated change made them rebuild.
+    notify();
+}
+
+void TerminalProvider::loadConfirmAssistantCommands() {
+    // Anything but "true" keeps the commands running at once, as without the switch.
+    const bool on = m_prefs->getString(kConfirmCommandsKey) == QLatin1String("true");
+    if (on == m_confirmAssistantCommands)
+        return;
+    m_confirmAssistantCommands = on;
     notify();
 }
 
@@ -423,4 +434,23 @@ void TerminalProvider::setLlmConfig(LlmConfig config) {
     // refused it, the key lives only in this configuration.
     warnIfCredentialsUnavailable();
     notify();
+}
+
+QCoro::Task<void> TerminalProvider::setConfirmAssistantCommands(bool on) {
+    QPointer<TerminalProvider> self(this);
+    co_await waitForPrefs();
+    if (!self)
+        co_return;
+    m_confirmAssistantCommands = on;
+    notify();
+    const auto prefs = m_prefs;
+    try {
+        co_await prefs->setString(kConfirmCommandsKey,
+                                  on ? QStringLiteral("true") : QStringLiteral("false"));
+    } catch (const PreferencesStoreError&) {
+        if (!self)
+            co_return;
+        m_pendingWarning = kSaveWarning;
+        notify();
+    }
 }

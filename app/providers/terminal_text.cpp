@@ -77,6 +77,15 @@ QString normalizeHost(const QString& text) {
     return trimmed;
 }
 
+void followEdit(qsizetype& anchor, qsizetype position, qsizetype removed, qsizetype inserted) {
+    if (anchor < 0)
+        return;
+    if (position + removed <= anchor)
+        anchor += inserted - removed;
+    else if (position <= anchor)
+        anchor = -1;
+}
+
 qsizetype promptBefore(const QString& text, qsizetype end) {
     qsizetype from = std::min(end, text.size()) - 1;
     while (from >= 0) {

@@ -208,6 +208,14 @@
         <source>界面语言 / Language</source>
         <translation>Language / 界面语言</translation>
     </message>
+    <message>
+        <source>执行前确认</source>
+        <translation>Confirm before running</translation>
+    </message>
+    <message>
+        <source>助手给出的命令逐条放到提示符后，可修改，回车执行后放下一条；Esc 放弃其余命令。</source>
+        <translation>The assistant&apos;s commands are placed one at a time behind the prompt, where you can edit them; Enter runs one and places the next; Esc drops the rest.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScreenState</name>

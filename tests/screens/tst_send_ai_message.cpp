@@ -1,3 +1,4 @@
+#include <QCoroTask>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,33 @@ private slots:
         QCOMPARE(content.count(QLatin1String("SHA")), 1);
         QVERIFY(content.contains(QLatin1String("\n> [AI] AV PEK\n")));
         QCOMPARE(m_fixture->model()->cursorOffset(), content.size());
+    }
+
+    // With confirmation on, Enter on the placed line runs it as a host
+    // command although assistant mode is on; Esc drops what is left.
+    void proposalsRunWithEnterAndDropWithEscape() {
+        configure();
+        QVERIFY(m_fixture->connectSession());
+        QCoro::waitFor(m_fixture->model()->setConfirmAssistantCommands(true));
+        m_fixture->gateway.reply("POST", "/api/v1/chat",
+                                 {200, "application/json",
+                                  R"({"type":"commands","commands":["AV PEKSHA","DA","XE 2"]})"});
+        m_fixture->gateway.reply("POST", "/api/v1/command",
+                                 {200, "application/json", R"({"success":true,"text":"OUT"})"});
+        m_fixture->model()->toggleAiMode();
+        m_fixture->setText(QStringLiteral("> find"));
+        m_fixture->press(Qt::Key_Return);
+        QTRY_VERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("\n> AV PEKSHA")));
+
+        m_fixture->press(Qt::Key_Return);
+        QTRY_VERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("OUT\n> DA")));
+        QCOMPARE(m_fixture->gateway.lastRequest().path, QByteArray("/api/v1/command"));
+        QVERIFY(m_fixture->model()->aiMode());
+
+        m_fixture->press(Qt::Key_Escape);
+        QVERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("OUT\n> ")));
+        QVERIFY(m_fixture->model()->proposedCommands().isEmpty());
+        QVERIFY(!m_fixture->model()->terminalContent().contains(QLatin1String("XE 2")));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -407,6 +408,34 @@ private slots:
         // The app bar shows the new model at once.
         QCOMPARE(h->find<AppBar::ModelChip>("modelChip")->text(),
                  QStringLiteral("deepseek-reasone..."));
+    }
+
+    // The confirming switch is off by default, saved with the rest and
+    // shown again when the page reopens; Cancel keeps the stored choice.
+    void confirmSwitchIsSavedWithThePage() {
+        auto* box = page()->findChild<QCheckBox*>("confirmCommands");
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("执行前确认"));
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(!h->model()->confirmAssistantCommands()); // not before Save
+        type("baseUrl", QStringLiteral("https://api.openai.com/v1"));
+        type("apiKey", QStringLiteral("sk-secret"));
+        type("model", QStringLiteral("gpt-4o-mini"));
+        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
+
+        QTRY_VERIFY(h->model()->confirmAssistantCommands());
+        QTRY_COMPARE(h->prefs->getString(QStringLiteral("orvex_ai_confirm_commands")),
+                     std::optional<QString>(QStringLiteral("true")));
+
+        openPage();
+        box = page()->findChild<QCheckBox*>("confirmCommands");
+        QTRY_VERIFY(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QTest::mouseClick(button(QStringLiteral("取消")), Qt::LeftButton);
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QVERIFY(h->model()->confirmAssistantCommands());
     }
 
     void saveThatCannotStoreKeepsThePageOpen() {

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -209,6 +210,21 @@ QWidget* SettingsScreen::buildContent() {
     connect(m_modelField, &QLineEdit::textEdited, m_state, &SettingsScreenState::setModel);
 
     layout->addSpacing(8);
+    m_confirmBox = new QCheckBox(tr("执行前确认"));
+    m_confirmBox->setObjectName(QStringLiteral("confirmCommands"));
+    m_confirmBox->setStyleSheet(QStringLiteral("QCheckBox { color: #00FF00; }"));
+    m_confirmBox->setCursor(Qt::PointingHandCursor);
+    connect(m_confirmBox, &QCheckBox::toggled, m_state, &SettingsScreenState::setConfirmCommands);
+    auto* confirmHint =
+        new QLabel(tr("助手给出的命令逐条放到提示符后，可修改，回车执行后放下一条；Esc "
+                      "放弃其余命令。"));
+    confirmHint->setWordWrap(true);
+    confirmHint->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 12px;"));
+    m_confirmBox->setToolTip(confirmHint->text());
+    layout->addWidget(m_confirmBox);
+    layout->addWidget(confirmHint);
+
+    layout->addSpacing(8);
     m_resultBox = new QFrame;
     m_resultBox->setObjectName(QStringLiteral("resultBox"));
     m_resultIcon = new QLabel;
@@ -293,6 +309,8 @@ void SettingsScreen::refresh() {
     show(m_baseUrlField, m_state->baseUrl());
     show(m_apiKeyField, m_state->apiKey());
     show(m_modelField, m_state->model());
+    if (m_confirmBox->isChecked() != m_state->confirmCommands())
+        m_confirmBox->setChecked(m_state->confirmCommands());
 
     const bool testing = m_state->isTesting();
     m_testButton->setEnabled(!testing);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -10,8 +11,9 @@ class QVariantAnimation;
 class SettingsScreenState;
 class TerminalProvider;
 
-// The full page for the language-model settings: presets, the three fields, a connection
-// test, Save / Cancel, and the interface language.
+// The full page for the language-model settings: presets, the three fields, whether the
+// assistant's commands wait for confirmation, a connection test, Save / Cancel, and the
+// interface language.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,7 @@ private:
     QLineEdit* m_baseUrlField = nullptr;
     QLineEdit* m_apiKeyField = nullptr;
     QLineEdit* m_modelField = nullptr;
+    QCheckBox* m_confirmBox = nullptr;
     QFrame* m_resultBox = nullptr;
     QLabel* m_resultIcon = nullptr;
     QLabel* m_resultText = nullptr;

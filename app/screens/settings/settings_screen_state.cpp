@@ -54,6 +54,14 @@ void SettingsScreenState::setModel(const QString& text) {
     setField(m_model, text);
 }
 
+void SettingsScreenState::setConfirmCommands(bool on) {
+    if (m_confirmCommands == on)
+        return;
+    m_confirmCommands = on;
+    m_confirmEdited = true;
+    emit changed();
+}
+
 QCoro::Task<void> SettingsScreenState::loadConfig() {
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
@@ -62,6 +70,10 @@ QCoro::Task<void> SettingsScreenState::loadConfig() {
     co_await sessionModel->preferencesLoaded();
     if (!self || !sessionModel || !sessionModel->prefs() || !sessionModel->credentials())
         co_return;
+    if (!m_confirmEdited && sessionModel->confirmAssistantCommands() != m_confirmCommands) {
+        m_confirmCommands = sessionModel->confirmAssistantCommands();
+        emit changed();
+    }
 
     std::optional<LlmConfig> config;
     try {
@@ -142,6 +154,8 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
     if (!sessionModel)
         co_return;
     sessionModel->setLlmConfig(config);
+    if (sessionModel->confirmAssistantCommands() != m_confirmCommands)
+        sessionModel->setConfirmAssistantCommands(m_confirmCommands);
 
     if (!self || !m_page)
         co_return;

@@ -33,6 +33,10 @@ public:
     void setApiKey(const QString& text);
     void setModel(const QString& text);
 
+    // The assistant's commands wait on a prompt line for Enter (saved with the rest).
+    bool confirmCommands() const { return m_confirmCommands; }
+    void setConfirmCommands(bool on);
+
     bool isTesting() const { return m_isTesting; }
     const std::optional<QString>& testResult() const { return m_testResult; }
 
@@ -63,6 +67,8 @@ private:
     bool m_isTesting = false;
     std::optional<QString> m_testResult;
     bool m_edited = false;
+    bool m_confirmCommands = false;
+    bool m_confirmEdited = false;
     quint64 m_testGeneration = 0;
     std::chrono::milliseconds m_probeTimeout = probeTimeout;
     // Shared with the probe in flight, which may outlive the page.

@@ -109,7 +109,8 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         endSelectionForTyping();
-        if (model->aiMode())
+        // A proposed command is run as a command, in assistant mode too.
+        if (model->aiMode() && !model->isProposalLine(model->cursorOffset()))
             sendAiMessage();
         else
             sendCommandLine();
@@ -159,6 +160,11 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     }
     case Qt::Key_Insert:
         model->toggleInsertMode();
+        break;
+    case Qt::Key_Escape:
+        // Only while the assistant's proposals wait; otherwise Esc is not ours.
+        if (event->modifiers() != Qt::NoModifier || !model->dropProposedCommands())
+            return false;
         break;
     default:
         if (!isTypedText(*event))
