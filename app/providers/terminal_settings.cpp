@@ -450,7 +450,7 @@ QCoro::Task<void> TerminalProvider::setConfirmAssistantCommands(bool on) {
     } catch (const PreferencesStoreError&) {
         if (!self)
             co_return;
-        m_pendingWarning = kSaveWarning;
+        m_pendingWarning = saveWarning();
         notify();
     }
 }
