@@ -156,6 +156,22 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // Arrows walk the controls as Tab does, where the focused control has no
+    // use for them itself.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            focusNextPrevChild(true);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            focusNextPrevChild(false);
+            return;
+        default:
+            break;
+        }
+    }
     event->accept(); // nothing typed here reaches the screen below
 }
 

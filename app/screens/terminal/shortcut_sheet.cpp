@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include "screens/common/bottom_sheet.h"
 #include "screens/common/flow_layout.h"
 #include "screens/terminal/shortcut_sheet_state.h"
+#include "screens/terminal/terminal_keys.h"
 
 namespace {
 
@@ -174,6 +176,19 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
     text->setFlat(true);
     text->setCursor(Qt::PointingHandCursor);
     layout->addWidget(text);
+    if (index < TerminalKeys::shortcutKeyCount) {
+        // The function key that runs this chip from the terminal.
+        const QString keyName = TerminalKeys::keyText(TerminalKeys::shortcutKey(int(index)));
+        auto* key = new QLabel(keyName);
+        key->setObjectName(QStringLiteral("key:%1").arg(index));
+        key->setStyleSheet(QStringLiteral("color: %1; padding-right: 8px;").arg(css(Theme::grey)));
+        QFont keyFont = key->font();
+        keyFont.setPixelSize(10);
+        key->setFont(keyFont);
+        layout->addWidget(key);
+        text->setToolTip(
+            TerminalKeys::withKey(text->text(), TerminalKeys::shortcutKey(int(index))));
+    }
 
     if (!editing) {
         const QString cmd = shortcut.value(QStringLiteral("cmd"));
@@ -198,6 +213,20 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
             [this, index] { m_state->deleteShortcut(index); });
     layout->addWidget(close);
     return chip;
+}
+
+void ShortcutSheet::keyPressEvent(QKeyEvent* event) {
+    const int index = event->key() - Qt::Key_F1;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain || index < 0 || index >= TerminalKeys::shortcutKeyCount || m_state->isEditing()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QList<TerminalProvider::Shortcut> shortcuts =
+        m_sessionModel ? m_sessionModel->shortcuts() : QList<TerminalProvider::Shortcut>{};
+    if (index < shortcuts.size() && m_onSelect)
+        m_onSelect(shortcuts[index].value(QStringLiteral("cmd")));
 }
 
 QWidget* ShortcutSheet::buildEmptyNotice() {

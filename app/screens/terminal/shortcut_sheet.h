@@ -22,6 +22,10 @@ public:
 
     ShortcutSheetState* state() const { return m_state; }
 
+protected:
+    // F1 to F12 run shortcuts 1 to 12 as a tap on their chip does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // Rebuilds the header texts and the body from the model and the state.
     void rebuild();

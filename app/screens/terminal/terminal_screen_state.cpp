@@ -13,8 +13,10 @@
 #include "main/theme.h"
 #include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
+#include "screens/find/screen_search.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_view.h"
+#include "screens/terminal/terminal_zoom.h"
 
 namespace {
 
@@ -94,6 +96,12 @@ void TerminalScreenState::build() {
     delete m_copyAction;
     delete m_pasteAction;
 
+    // Find and zoom follow the model the screen shows.
+    delete m_screenSearch;
+    m_screenSearch = new ScreenSearch(m_terminalProvider, this);
+    delete m_terminalZoom;
+    m_terminalZoom = new TerminalZoom(m_terminalProvider, this);
+
     screen->setAutoFillBackground(true);
     QPalette palette = screen->palette();
     palette.setColor(QPalette::Window, Theme::color(Theme::screenBackground));
@@ -135,6 +143,7 @@ void TerminalScreenState::build() {
     m_pasteAction->setAutoRepeat(true);
     connect(m_pasteAction, &QAction::triggered, this, [this] { pasteFromClipboard(); });
     screen->addAction(m_pasteAction);
+    buildKeyBindings();
 
     // The terminal view takes the keys from the start, and again after the
     // first frame: the host embeds the screen in its window in between, which
@@ -223,5 +232,7 @@ bool TerminalScreenState::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_screen &&
         (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
         build();
+    if (watched == m_findBarHost && event->type() == QEvent::Resize)
+        placeFindBar();
     return false;
 }

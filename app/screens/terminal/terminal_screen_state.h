@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -29,6 +30,9 @@ class QVariantAnimation;
 class QAction;
 class TerminalView;
 class MiniIconButton;
+class ScreenSearch;
+class FindBar;
+class TerminalZoom;
 
 class TerminalScreenState : public QObject {
     Q_OBJECT
@@ -113,6 +117,21 @@ public:
     void showHistoryDialog();
     void showConnectDialog();
 
+    // ---- operator conveniences (keys, find, zoom, saving) ------------------
+    // Runs saved shortcut `index` (F1 = 0) as a tap on its chip does.
+    void runShortcutKey(int index);
+    // Asks where to save the screen text and writes it as UTF-8.
+    QCoro::Task<void> saveScreen();
+    // Opens the find bar over the terminal (Ctrl+F).
+    void openFindBar();
+    // Scrolls the terminal so that the current match is in view.
+    void scrollToCurrentMatch();
+    ScreenSearch* screenSearch() const { return m_screenSearch; }
+    FindBar* findBar() const;
+    TerminalZoom* terminalZoom() const { return m_terminalZoom; }
+    // Where the save dialog starts: sablo-YYYYMMDD-HHMM.txt in the documents folder.
+    static QString defaultSavePath(const QDateTime& now);
+
 signals:
     // The screen rebuilds what depends on the state's own fields
     // (hasTerminalSelection); model changes come through the model's changed().
@@ -153,4 +172,13 @@ private:
     void follow(TerminalProvider* sessionModel, QObject* context, std::function<void()> apply);
 
     // ---- sheets and account manager: private ----------------------------
+
+    // ---- operator conveniences: private -----------------------------------
+    void buildKeyBindings();
+    void placeFindBar();
+    QObject* m_keyBindings = nullptr; // owns the actions of the key bindings
+    ScreenSearch* m_screenSearch = nullptr;
+    QPointer<FindBar> m_findBar;
+    TerminalZoom* m_terminalZoom = nullptr;
+    QPointer<QWidget> m_findBarHost;
 };

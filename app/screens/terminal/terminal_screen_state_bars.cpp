@@ -9,6 +9,7 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
+#include "screens/terminal/terminal_keys.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
@@ -43,13 +44,13 @@ QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold) {
 }
 
 QToolButton* actionButton(const QString& objectName, const QString& icon, const QString& tooltip,
-                          std::function<void()> onTap) {
+                          const QKeySequence& key, std::function<void()> onTap) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIcon(Icons::icon(icon, Theme::color(Theme::primary), actionIconSize));
     button->setIconSize({actionIconSize, actionIconSize});
-    button->setToolTip(tooltip);
+    button->setToolTip(TerminalKeys::withKey(tooltip, key));
     button->setAccessibleName(tooltip);
     button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
@@ -182,6 +183,7 @@ MiniIconButton* TerminalScreenState::buildMiniIconButton(bool enabled, const QSt
 QWidget* TerminalScreenState::buildAiModeSwitch(TerminalProvider* sessionModel) {
     // The model flips the mode and notifies; the switch then shows the new value.
     auto* aiSwitch = new AppBar::AiModeSwitch([sessionModel] { sessionModel->toggleAiMode(); });
+    aiSwitch->setToolTip(TerminalKeys::withKey(QStringLiteral("AI"), TerminalKeys::aiMode()));
     follow(sessionModel, aiSwitch,
            [sessionModel, aiSwitch] { aiSwitch->setOn(sessionModel->aiMode()); });
     return aiSwitch;
@@ -195,9 +197,10 @@ QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
     layout->setSpacing(0);
     layout->addWidget(actionButton(QStringLiteral("accountButton"),
                                    QStringLiteral("account_circle"), tr("账户管理"),
-                                   [this] { showConnectDialog(); }));
+                                   TerminalKeys::accounts(), [this] { showConnectDialog(); }));
     layout->addWidget(actionButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
-                                   tr("AI 设置"), [this] { openSettings(); }));
+                                   tr("AI 设置"), TerminalKeys::settings(),
+                                   [this] { openSettings(); }));
     return actions;
 }
 
@@ -215,9 +218,11 @@ QWidget* TerminalScreenState::buildToolbar() {
     auto* history =
         new ToolButton(QStringLiteral("history"), tr("历史"), [this] { showHistoryDialog(); });
     history->setObjectName(QStringLiteral("historyButton"));
+    history->setToolTip(TerminalKeys::withKey(history->label(), TerminalKeys::history()));
     auto* shortcuts =
         new ToolButton(QStringLiteral("flash_on"), tr("快捷"), [this] { showShortcutDialog(); });
     shortcuts->setObjectName(QStringLiteral("shortcutButton"));
+    shortcuts->setToolTip(TerminalKeys::withKey(shortcuts->label(), TerminalKeys::shortcuts()));
     auto* newline = new ToolButton(QStringLiteral("keyboard_return"), tr("换行"), {});
     newline->setObjectName(QStringLiteral("newlineButton"));
     auto* send = new ToolButton(QStringLiteral("send"), tr("发送"), {}, true);

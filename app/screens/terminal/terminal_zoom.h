@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class TerminalProvider;
+
+// The terminal font size the operator chose with the zoom keys, kept in the
+// preferences under its own key.
+class TerminalZoom : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumPixels = 8;
+    static constexpr int maximumPixels = 32;
+    static constexpr int defaultPixels = 13;
+    static inline const QString preferenceKey = QStringLiteral("terminal_font_size");
+
+    // Reads the stored size once the model's preferences are loaded.
+    explicit TerminalZoom(TerminalProvider* provider, QObject* parent = nullptr);
+
+    int fontPixels() const { return m_fontPixels; }
+    // Clamped to the range; stored when it changed.
+    void setFontPixels(int pixels);
+    void zoomIn();
+    void zoomOut();
+    void reset();
+
+    // The stored text as a size; the default for anything else.
+    static int parse(const QString& stored);
+
+signals:
+    void fontPixelsChanged(int pixels);
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> store(int pixels);
+
+    QPointer<TerminalProvider> m_provider;
+    int m_fontPixels = defaultPixels;
+    bool m_changedByUser = false;
+};
