@@ -4,8 +4,21 @@
 #include "engine/engine_view.h"
 #include "engine/view_controller.h"
 #include "plugins/link_opener_plugin.h"
+#include "window_memory.h"
 
 #include <QEvent>
+#include <QSettings>
+
+namespace {
+
+// The app registers the preferences' format and place when it starts, so
+// this is opened only once the engine runs.
+QSettings preferences() {
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Sablo"),
+                     QStringLiteral("Sablo"));
+}
+
+} // namespace
 
 HostWindow::HostWindow(EngineProject project) : m_project(std::move(project)) {}
 
@@ -26,7 +39,8 @@ bool HostWindow::AfterOpen() {
     }
     RegisterHostPlugins(m_viewController->engine());
     EmbedChild(m_viewController->view());
-    m_viewController->engine()->setNextFrameCallback([this] { MakeVisible(); });
+    restorePlacement();
+    m_viewController->engine()->setNextFrameCallback([this] { showAsRemembered(); });
     m_viewController->forceRedraw();
     return true;
 }
@@ -47,6 +61,7 @@ void HostWindow::OnCloseRequested() {
     if (m_closing)
         return;
     m_closing = true;
+    savePlacement();
     using BeforeCloseHook = void (*)(void (*)(void*), void*);
     Engine* engine = m_viewController ? m_viewController->engine() : nullptr;
     auto hook =
@@ -62,6 +77,31 @@ void HostWindow::OnCloseRequested() {
     if (QWidget* window = windowHandle())
         window->hide();
     hook([](void* self) { static_cast<HostWindow*>(self)->Win32Window::OnCloseRequested(); }, this);
+}
+
+void HostWindow::restorePlacement() {
+    m_restoreMaximized = false;
+    QWidget* window = windowHandle();
+    const std::optional<WindowMemory::Placement> placement = WindowMemory::load(preferences());
+    if (!window || !placement)
+        return;
+    window->setGeometry(
+        WindowMemory::clampToScreens(placement->geometry, WindowMemory::screenAreas()));
+    m_restoreMaximized = placement->maximized;
+}
+
+void HostWindow::savePlacement() const {
+    if (const QWidget* window = windowHandle(); window && window->isVisible()) {
+        QSettings settings = preferences();
+        WindowMemory::save(settings, *window);
+    }
+}
+
+void HostWindow::showAsRemembered() {
+    if (m_restoreMaximized && windowHandle())
+        windowHandle()->showMaximized();
+    else
+        MakeVisible();
 }
 
 void HostWindow::BeforeClose() {

@@ -25,7 +25,14 @@ protected:
     void OnCloseRequested() override;
 
 private:
+    // Puts the window where it was at the last close (nothing at the first start).
+    void restorePlacement();
+    void savePlacement() const;
+    // Shown as it was left: normal, or maximised.
+    void showAsRemembered();
+
     EngineProject m_project;
+    bool m_restoreMaximized = false;
     std::unique_ptr<ViewController> m_viewController;
     bool m_closing = false;
 };

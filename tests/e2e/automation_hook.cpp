@@ -60,7 +60,8 @@ QWidget* findVisible(const QString& text) {
         if (!widget->isVisible() || widget->window() == nullptr) {
             continue;
         }
-        if (widgetText(widget) == text || widget->toolTip() == text) {
+        if (widgetText(widget) == text || widget->toolTip() == text ||
+            widget->accessibleName() == text) {
             found = widget; // later widgets were created later and lie above
         }
     }

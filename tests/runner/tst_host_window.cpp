@@ -3,10 +3,12 @@
 #include "engine/engine_view.h"
 #include "engine/view_controller.h"
 #include "host_window.h"
+#include "window_memory.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,17 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY2(QFile::exists(buildDir() + "/data/app.so"), "the app library is built");
+    }
+    // A closed window leaves its placement for the next start; each test
+    // here starts as the very first start does.
+    void init() {
+        // The file the app registers at its start, named before it has started.
+        QCoreApplication::setOrganizationName(QStringLiteral("Sablo"));
+        QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                               "/Sablo/Sablo.ini",
+                           QSettings::IniFormat);
+        settings.remove(WindowMemory::geometryKey);
+        settings.remove(WindowMemory::maximizedKey);
     }
 
     void staysHiddenUntilTheFirstFrameIsDrawn() {

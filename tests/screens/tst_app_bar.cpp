@@ -273,8 +273,11 @@ private slots:
     void actionsCarryTheirTooltips() {
         auto* account = h->find<QToolButton>("accountButton");
         auto* settings = h->find<QToolButton>("settingsButton");
-        QCOMPARE(account->toolTip(), QStringLiteral("账户管理"));
-        QCOMPARE(settings->toolTip(), QStringLiteral("AI 设置"));
+        // The tooltips name the keys as well now; the names stay the accessible ones.
+        QCOMPARE(account->toolTip(), QStringLiteral("账户管理 (Ctrl+Shift+A)"));
+        QCOMPARE(settings->toolTip(), QStringLiteral("AI 设置 (Ctrl+,)"));
+        QCOMPARE(account->accessibleName(), QStringLiteral("账户管理"));
+        QCOMPARE(settings->accessibleName(), QStringLiteral("AI 设置"));
         QCOMPARE(settings->iconSize(), QSize(16, 16));
         QVERIFY(account->isEnabled() && settings->isEnabled());
     }

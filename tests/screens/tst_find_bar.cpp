@@ -1,0 +1,121 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "providers/terminal_provider.h"
+#include "screens/find/find_bar.h"
+#include "screens/find/screen_search.h"
+#include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
+#include "support/screen_fixture.h"
+
+using testsupport::ScreenFixture;
+
+class TstFindBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_fixture = std::make_unique<ScreenFixture>();
+        QVERIFY(m_fixture->start());
+        m_fixture->setText(QStringLiteral("> AV PEK\nCA1501 PEKSHA\nMU5101 pekSHA\n> "));
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    // Ctrl+F opens the bar with the field focused; typing searches at once.
+    void opensAndCounts() {
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        FindBar* bar = findBar();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar->field());
+        QTest::keyClicks(bar->field(), QStringLiteral("pek"));
+        QCOMPARE(count(), QStringLiteral("3/3")); // the nearest before the cursor
+        QVERIFY(bar->geometry().top() < m_fixture->view()->height() / 2);
+        QVERIFY(bar->geometry().right() <= m_fixture->view()->parentWidget()->width());
+
+        m_fixture->screen()->findChild<QToolButton*>(QStringLiteral("findCase"))->click();
+        QCOMPARE(count(), QStringLiteral("1/1")); // only "pekSHA"
+        QTest::keyClicks(bar->field(), QStringLiteral("x"));
+        QCOMPARE(count(), QStringLiteral("0/0"));
+    }
+
+    // Enter and F3 go forwards, with Shift backwards, wrapping at the ends;
+    // the terminal's own F3 shortcut does not fire while the bar has the keys.
+    void keysStep_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false << "1/3";
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << true << "2/3";
+        QTest::newRow("F3") << int(Qt::Key_F3) << false << "1/3";
+        QTest::newRow("Shift+F3") << int(Qt::Key_F3) << true << "2/3";
+    }
+    void keysStep() {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(QString, expected);
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBar()->field(), QStringLiteral("PEK"));
+        const QString before = m_fixture->model()->terminalContent();
+        QTest::keyClick(findBar()->field(), Qt::Key(key),
+                        shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(count(), expected);
+        QCOMPARE(m_fixture->model()->terminalContent(), before);
+        QCOMPARE(QApplication::focusWidget(), findBar()->field());
+    }
+
+    // Escape closes the bar, drops the matches and gives the keys back to the terminal.
+    void escapeCloses() {
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBar()->field(), QStringLiteral("PEK"));
+        QTest::keyClick(findBar()->field(), Qt::Key_Escape);
+        QVERIFY(!findBar()->isVisible());
+        QVERIFY(m_fixture->state()->screenSearch()->matches().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return m_fixture->view()->hasFocus(); }));
+        m_fixture->press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QVERIFY(m_fixture->model()->terminalContent().endsWith(QStringLiteral("> a")));
+
+        // Reopened: the last query is there, selected, and searched again.
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(findBar()->field()->selectedText(), QStringLiteral("PEK"));
+        QCOMPARE(m_fixture->state()->screenSearch()->matches().size(), 3);
+    }
+
+    // The current match is scrolled into view; output that arrives is searched too.
+    void scrollsToTheMatchAndFollowsOutput() {
+        QString text = QStringLiteral("> DS# first\n");
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        text += QStringLiteral("> ");
+        m_fixture->setText(text);
+        QVERIFY(m_fixture->waitFrames(1));
+        QScrollBar* bar = m_fixture->view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBar()->field(), QStringLiteral("ds#"));
+        QCOMPARE(count(), QStringLiteral("1/1"));
+        QCOMPARE(bar->value(), 0);
+
+        m_fixture->model()->setCursorOffset(m_fixture->model()->terminalContent().size());
+        m_fixture->model()->insertAtCursor(QStringLiteral("DS# again"));
+        QCOMPARE(count(), QStringLiteral("1/2"));
+        QTest::keyClick(findBar()->field(), Qt::Key_Return);
+        QCOMPARE(count(), QStringLiteral("2/2"));
+        QVERIFY(bar->value() > bar->maximum() / 2);
+    }
+
+private:
+    FindBar* findBar() const { return m_fixture->state()->findBar(); }
+    QString count() const {
+        return m_fixture->screen()->findChild<QLabel*>(QStringLiteral("findCount"))->text();
+    }
+
+    std::unique_ptr<ScreenFixture> m_fixture;
+};
+
+QTEST_MAIN(TstFindBar)
+#include "tst_find_bar.moc"
