@@ -81,12 +81,13 @@ void ScreenSearch::restart() {
     m_backTo = std::clamp<qsizetype>(anchor + 1, 0, length);
     m_forwardFrom = m_backTo;
     m_complete = false;
-    if (!scanSome(sliceBudgetMs))
+    // The nearest match now; the rest of the text in the turns that follow.
+    if (!scanSome(sliceBudgetMs, true))
         scheduleScan();
     emit changed();
 }
 
-bool ScreenSearch::scanSome(int budgetMs) {
+bool ScreenSearch::scanSome(int budgetMs, bool untilCurrent) {
     if (m_complete || !m_provider)
         return true;
     const qsizetype length = m_provider->terminalContent().size();
@@ -111,7 +112,9 @@ bool ScreenSearch::scanSome(int budgetMs) {
         } else {
             m_complete = true;
         }
-    } while (!m_complete && clock.elapsed() < budgetMs);
+        // Once the current match is known, a short text is still finished at
+        // once, while a long one goes on in the next turns.
+    } while (!m_complete && clock.elapsed() < (untilCurrent && m_current ? 1 : budgetMs));
     return m_complete;
 }
 

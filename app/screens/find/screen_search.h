@@ -54,8 +54,9 @@ signals:
 
 private:
     void restart();
-    // Searches for a while; true when everything is searched.
-    bool scanSome(int budgetMs);
+    // Searches for a while (or until there is a current match); true when
+    // everything is searched.
+    bool scanSome(int budgetMs, bool untilCurrent = false);
     void scheduleScan();
     void onModelChanged();
     bool followEdits();
