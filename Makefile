@@ -57,6 +57,8 @@ screenshot: setup
 		--simulator build/debug/tools/gateway-sim/gateway-sim --port 18787 --screenshots docs
 	/usr/bin/python3 tests/e2e/run_typing_e2e.py --program build/debug/e2e/sablo --case pinyin \
 		--screenshots docs
+	/usr/bin/python3 tests/e2e/run_accessibility_e2e.py --program build/debug/e2e/sablo \
+		--simulator build/debug/tools/gateway-sim/gateway-sim --port 18787 --screenshots docs
 
 # Debian packages of the client and the simulator, from a release build in
 # build/package. `make package SABLO_GATEWAY_URL=https://...` builds a site's

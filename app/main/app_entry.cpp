@@ -19,7 +19,7 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     PlatformRegistration::runAll(registrations, report);
     // Before the first widget, so every text is made in the chosen language.
     InterfaceLanguage::install(
-        InterfaceLanguage::choose(arguments, SettingsPreferencesStore(), report),
+        InterfaceLanguage::choose(arguments, std::make_shared<SettingsPreferencesStore>(), report),
         InterfaceLanguage::translationsDirectory(), report);
     TerminalViewAccessible::install();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -42,14 +42,33 @@ std::optional<QString> InterfaceLanguage::argument(const QStringList& arguments)
     return value;
 }
 
+namespace {
+
+// Started and not awaited; the task keeps the store alive.
+QCoro::Task<void> remember(std::shared_ptr<PreferencesStore> prefs,
+                           InterfaceLanguage::Language language,
+                           std::function<void(const QString&)> report) {
+    try {
+        co_await InterfaceLanguage::store(*prefs, language);
+    } catch (const PreferencesStoreError& error) {
+        report(QStringLiteral("The interface language could not be remembered: %1")
+                   .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace
+
 InterfaceLanguage::Language
-InterfaceLanguage::choose(const QStringList& arguments, const PreferencesStore& prefs,
+InterfaceLanguage::choose(const QStringList& arguments, std::shared_ptr<PreferencesStore> prefs,
                           const std::function<void(const QString&)>& report) {
-    const std::optional<QString> stored = prefs.getString(preferenceKey);
+    const std::optional<QString> stored = prefs->getString(preferenceKey);
     s_stored = stored ? parse(*stored) : std::nullopt;
     if (const std::optional<QString> given = argument(arguments)) {
-        if (const std::optional<Language> language = parse(*given))
+        if (const std::optional<Language> language = parse(*given)) {
+            if (s_stored != language)
+                remember(prefs, *language, report);
             return *language;
+        }
         report(QStringLiteral("Unknown interface language \"%1\" (use zh or en).").arg(*given));
     }
     return s_stored.value_or(Language::Chinese);

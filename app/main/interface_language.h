@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PreferencesStore;
@@ -24,8 +25,9 @@ public:
     // The value of `--lang <code>` or `--lang=<code>`, the last one given.
     static std::optional<QString> argument(const QStringList& arguments);
     // The language for this run: the argument, else the stored choice, else
-    // Chinese. An unknown code is reported and ignored.
-    static Language choose(const QStringList& arguments, const PreferencesStore& prefs,
+    // Chinese. An unknown code is reported and ignored; a known one is
+    // remembered, as a choice on the settings page is.
+    static Language choose(const QStringList& arguments, std::shared_ptr<PreferencesStore> prefs,
                            const std::function<void(const QString&)>& report);
 
     // Where the translation files lie: data/translations beside the program.

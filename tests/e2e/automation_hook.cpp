@@ -17,6 +17,7 @@
 //   preedit       -> the input method's composition at the cursor, JSON-encoded
 //   imcursor      -> "x y w h" global cursor rectangle Qt gives the input method
 //   pending       -> the number of commands waiting for their answers
+//   caret         -> the terminal cursor's offset in the screen text
 // Unknown or failed queries answer "none".
 
 #include "main/provider_scope.h"
@@ -170,6 +171,9 @@ QByteArray answer(const QByteArray& query) {
     }
     if (query == "aimode") {
         return model->aiMode() ? "1" : "0";
+    }
+    if (query == "caret") {
+        return QByteArray::number(model->cursorOffset());
     }
     return "none";
 }

@@ -86,9 +86,20 @@ private slots:
         QFETCH(bool, reports);
         if (!stored.isEmpty())
             store(InterfaceLanguage::preferenceKey, stored);
-        const SettingsPreferencesStore prefs(iniPath());
+        auto prefs = std::make_shared<SettingsPreferencesStore>(iniPath());
         QCOMPARE(InterfaceLanguage::choose(arguments, prefs, report), expected);
         QCOMPARE(!reported.isEmpty(), reports);
+        // A language given on the command line is remembered like a choice on the page.
+        const bool given =
+            InterfaceLanguage::parse(InterfaceLanguage::argument(arguments).value_or(QString()))
+                .has_value();
+        if (given || !stored.isEmpty())
+            QCOMPARE(QSettings(iniPath(), QSettings::IniFormat)
+                         .value(InterfaceLanguage::preferenceKey)
+                         .toString(),
+                     given ? InterfaceLanguage::code(expected) : stored);
+        QCOMPARE(InterfaceLanguage::nextStart(),
+                 given ? expected : InterfaceLanguage::parse(stored).value_or(Language::Chinese));
     }
 
     void englishTranslatesAndChineseRestoresTheSource() {
