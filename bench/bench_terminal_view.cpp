@@ -104,6 +104,17 @@ QString hostText(int lineCount) {
     return text;
 }
 
+// Stands for the line count of a screen that is one host line of 1 MiB.
+constexpr int kLongLine = -1;
+
+QString longLineText() {
+    return u"> AV\n"_s + QString(u"CA1501 DS# FA Y9 "_s).repeated(1024 * 1024 / 17);
+}
+
+std::string linesName(int lines) {
+    return lines == kLongLine ? "1MB-line" : std::to_string(lines);
+}
+
 const QString kPaste = u"AVPEKSHA/12MAR/CA\nSD1Y1\nNM1ZHANG/SAN MR"_s;
 const QString kOutput = hostText(22).section(u'\n', 1, 20);
 
@@ -156,7 +167,7 @@ struct Scenario {
 
     Scenario(Impl impl, int lines) : impl(impl), lines(lines), model(makeModel()) {
         {
-            const QString text = hostText(lines);
+            const QString text = lines == kLongLine ? longLineText() : hostText(lines);
             model->insertAtCursor(text);
         }
         if (impl == Impl::View) {
@@ -194,6 +205,9 @@ struct Scenario {
     void scrollTo(qreal y) {
         if (view) {
             view->verticalScrollBar()->setValue(int(y));
+            // Sideways too, as the cursor-following scroll does on a long line.
+            const qreal x = view->caretPoint(model->cursorOffset()).x();
+            view->horizontalScrollBar()->setValue(int(x) - kWindow.width() / 2);
         } else {
             naive->setScroll(y);
         }
@@ -209,7 +223,8 @@ struct Scenario {
         const QString& text = model->terminalContent();
         qsizetype cursor = text.size();
         if (position == Position::Middle) {
-            cursor = text.indexOf(u'\n', text.size() / 2) + 4;
+            cursor =
+                lines == kLongLine ? text.size() / 2 : text.indexOf(u'\n', text.size() / 2) + 4;
         }
         model->setCursorOffset(cursor);
         scrollCursorTo(0.5);
@@ -430,6 +445,17 @@ void registerAll() {
             }
         }
     }
+    for (Position position : {Position::End, Position::Middle}) {
+        for (Op op : {Op::Insert, Op::Backspace, Op::Paste}) {
+            const std::string label =
+                std::string("view/") + name(op) + "/" + linesName(kLongLine) + "/" + name(position);
+            benchmark::RegisterBenchmark(label.c_str(), measureEdit, Impl::View, kLongLine,
+                                         position, op)
+                ->UseManualTime()
+                ->Iterations(100)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
     benchmark::RegisterBenchmark("cold/highlight/100000", coldHighlighting)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cold/index rebuild/100000", coldIndexRebuild)
@@ -446,6 +472,7 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
     std::printf("| operation | cursor | lines | view p50 | view p99 | naive p50 | naive p99 | "
                 "naive / view (p50) |\n|---|---|---|---:|---:|---:|---:|---:|\n");
     bool allUnder = true;
+    bool longLineUnder = true;
     bool outputUnder = true;
     bool growthOk = true;
     bool ratioOk = true;
@@ -453,7 +480,7 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
     double smallestRatio = 1e18;
     for (Op op : {Op::Insert, Op::Backspace, Op::Enter, Op::Paste, Op::Drag}) {
         for (Position position : {Position::End, Position::Middle}) {
-            for (int lines : {1000, 10000, 100000}) {
+            for (int lines : {1000, 10000, 100000, kLongLine}) {
                 const auto& view = samples[{op, position, lines, Impl::View}];
                 if (view.empty()) {
                     continue;
@@ -475,12 +502,15 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
                     note = " (extrapolated)";
                 }
                 if (naive50 > 0) {
-                    std::printf("| %s | %s | %d | %.0f | %.0f | %.0f%s | %.0f%s | %.0fx |\n",
-                                name(op), name(position), lines, p50, p99, naive50, note.c_str(),
-                                naive99, note.c_str(), naive50 / p50);
+                    std::printf("| %s | %s | %s | %.0f | %.0f | %.0f%s | %.0f%s | %.0fx |\n",
+                                name(op), name(position), linesName(lines).c_str(), p50, p99,
+                                naive50, note.c_str(), naive99, note.c_str(), naive50 / p50);
                 } else {
-                    std::printf("| %s | %s | %d | %.0f | %.0f | - | - | - |\n", name(op),
-                                name(position), lines, p50, p99);
+                    std::printf("| %s | %s | %s | %.0f | %.0f | - | - | - |\n", name(op),
+                                name(position), linesName(lines).c_str(), p50, p99);
+                }
+                if (lines == kLongLine && (op == Op::Insert || op == Op::Backspace) && p99 > 1000) {
+                    longLineUnder = false;
                 }
                 if (lines == 100000) {
                     if ((op == Op::Insert || op == Op::Backspace) && p99 > 1000) {
@@ -511,6 +541,9 @@ void printSummary(const Memory& memory, double highlightRate, double rebuildRate
     std::printf(
         "| typed character at 100k lines, p99 | see insert/backspace rows | <= 1 ms | %s |\n",
         mark(allUnder));
+    std::printf("| typed character on a 1 MB line, p99 | see 1MB-line insert/backspace rows | "
+                "<= 1 ms | %s |\n",
+                mark(longLineUnder));
     std::printf("| command output at 100k lines, p99 | see enter+output rows | <= 4 ms | %s |\n",
                 mark(outputUnder));
     std::printf("| worst p50 growth 100k / 1k lines | %.2fx | <= 1.5x | %s |\n", worstGrowth,

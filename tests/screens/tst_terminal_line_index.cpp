@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -47,7 +48,14 @@ void compareWithRebuild(TerminalLineIndex& index, const QString& text) {
         QCOMPARE(index.lineWidth(line), fresh.lineWidth(line));
         // Cached runs and layouts must describe the present line.
         QVERIFY(index.runs(text, line) == fresh.runs(text, line));
-        QCOMPARE(index.layout(text, line).text(), index.lineText(text, line).toString());
+        QCOMPARE(index.chunkCount(line), fresh.chunkCount(line));
+        QString laidOut;
+        for (qsizetype chunk = 0; chunk < index.chunkCount(line); ++chunk) {
+            QCOMPARE(index.chunkStart(line, chunk), fresh.chunkStart(line, chunk));
+            QCOMPARE(index.chunkX(line, chunk), fresh.chunkX(line, chunk));
+            laidOut += index.layout(text, line, chunk).text();
+        }
+        QCOMPARE(laidOut, TerminalLineIndex::shownText(index.lineText(text, line)));
     }
     QCOMPARE(index.maxLineWidth(), fresh.maxLineWidth());
 }
@@ -82,11 +90,19 @@ private slots:
     }
 
     // Whatever the edits, the updated index equals one built from scratch.
+    void incrementalEqualsRebuild_data() {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("short lines") << u"> AVPEKSHA\n 1 CA1501 DS# FA Y0\nERROR: x\n> "_s;
+        QTest::newRow("a chunked line")
+            << u"> AV\n"_s + QString(u"CA1501 DS# "_s).repeated(900) + u"\n> "_s;
+    }
+
     void incrementalEqualsRebuild() {
+        QFETCH(QString, start);
         QRandomGenerator random(7);
         TerminalLineIndex index(TerminalStyles::baseFont());
         JournaledText model;
-        model.text = u"> AVPEKSHA\n 1 CA1501 DS# FA Y0\nERROR: x\n> "_s;
+        model.text = start;
         index.rebuild(model.text);
         for (int round = 0; round < 400; ++round) {
             // Runs and layouts of some lines are cached before the edits.
@@ -160,6 +176,86 @@ private slots:
         for (qsizetype line = 0; line < index.lineCount(); ++line) {
             QCOMPARE(index.lineWidth(line), index.layout(text, line).lineAt(0).naturalTextWidth());
         }
+    }
+
+    void controlCharactersAreShownAsSymbols_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("NUL") << u"a\u0000b"_s << u"a\u2400b"_s;
+        QTest::newRow("BEL, ESC, US") << u"\u0007\u001B[0m\u001F"_s << u"\u2407\u241B[0m\u241F"_s;
+        QTest::newRow("carriage return") << u"ok\r"_s << u"ok\u240D"_s;
+        QTest::newRow("tab stays") << u"a\tb"_s << u"a\tb"_s;
+        QTest::newRow("DEL") << u"x\u007F"_s << u"x\u2421"_s;
+        QTest::newRow("C1") << u"\u0080\u0085\u009B\u009F"_s << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("embeddings, overrides")
+            << u"\u202A\u202B\u202C\u202D\u202E"_s << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("isolates") << u"\u2066\u2067\u2068\u2069"_s << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("neighbours unchanged") << u"\u00A0\u00E9\u200E\u2029\u206A\u2420\u4E2D"_s
+                                              << u"\u00A0\u00E9\u200E\u2029\u206A\u2420\u4E2D"_s;
+    }
+
+    // One shown code unit for each stored one, so columns keep their offsets.
+    void controlCharactersAreShownAsSymbols() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(TerminalLineIndex::shownText(stored), shown);
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        index.rebuild(stored);
+        QCOMPARE(index.layout(stored, 0).text(), shown);
+        // The width is measured on what is drawn.
+        QCOMPARE(index.lineWidth(0), index.layout(stored, 0).lineAt(0).naturalTextWidth());
+    }
+
+    void chunkBoundariesKeepCharactersWhole_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("boundaryBefore"); // what each chunk after the first starts with
+        const QString emoji = u"\U0001F600"_s;
+        QTest::newRow("after a space") << QString(u"CA1501 DS# "_s).repeated(800) << u"C"_s;
+        // Without a space, the cut at 2048 would fall inside the character.
+        QTest::newRow("surrogate pairs") << (u"a"_s + emoji).repeated(3000) << u"a"_s;
+        QTest::newRow("combining marks") << u"ae\u0301"_s.repeated(3000) << u"a"_s;
+    }
+
+    void chunkBoundariesKeepCharactersWhole() {
+        QFETCH(QString, line);
+        QFETCH(QString, boundaryBefore);
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        index.rebuild(line);
+        QVERIFY(index.chunkCount(0) > 1);
+        QString joined;
+        for (qsizetype chunk = 0; chunk < index.chunkCount(0); ++chunk) {
+            const qsizetype start = index.chunkStart(0, chunk);
+            if (chunk > 0) {
+                QCOMPARE(line.at(start), boundaryBefore.at(0));
+                QVERIFY(start > index.chunkStart(0, chunk - 1));
+                QVERIFY(index.chunkX(0, chunk) > index.chunkX(0, chunk - 1));
+            }
+            joined += index.layout(line, 0, chunk).text();
+        }
+        QCOMPARE(joined, line);
+    }
+
+    // Only the chunks in the asked x range are laid out, and the caret and
+    // hit-testing agree across them.
+    void longLineIsLaidOutWhereAsked() {
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        const QString line = QString(u"CA1501 DS# "_s).repeated(100000); // 1.1 M code units
+        index.rebuild(line);
+        const qreal advance =
+            QFontMetricsF(index.font()).horizontalAdvance(QString(100, u'M')) / 100;
+        QCOMPARE(index.lineWidth(0), float(line.size() * advance));
+        QCOMPARE(index.cachedLayoutLength(), 0);
+        for (const qsizetype column :
+             {qsizetype(0), line.size() / 2 + 3, line.size() - 1, line.size()}) {
+            const qreal x = index.cursorToX(line, 0, column);
+            QVERIFY2(std::abs(x - qreal(column) * advance) < 0.5,
+                     qPrintable(u"column %1 at x %2"_s.arg(column).arg(x)));
+            QCOMPARE(index.xToCursor(line, 0, x + advance / 4), column);
+        }
+        QVERIFY(index.cachedLayoutLength() <= 4 * (TerminalLineIndex::chunkLength + 16));
+        const auto [first, last] = index.chunksIn(0, 500000 * advance, 500000 * advance + 1280);
+        QVERIFY(last - first <= 1);
+        QVERIFY(index.chunkX(0, first) <= 500000 * advance);
     }
 
     void inconsistentJournalRebuilds_data() {

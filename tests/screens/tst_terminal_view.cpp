@@ -452,6 +452,88 @@ private slots:
         QVERIFY(recorder.painted.boundingRect().height() <= 22);
     }
 
+    void controlCharactersAreDrawnAsSymbols_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("escape sequence") << u"> AV\u001B[2J x"_s << u"> AV\u241B[2J x"_s;
+        QTest::newRow("NUL and DEL") << u"a\u0000b\u007Fc"_s << u"a\u2400b\u2421c"_s;
+        QTest::newRow("C1") << u"CA\u009B1501"_s << u"CA\uFFFD1501"_s;
+        // Drawn raw, the override would show "FED" after "ABC".
+        QTest::newRow("right-to-left override") << u"ABC\u202EDEF"_s << u"ABC\uFFFDDEF"_s;
+        QTest::newRow("isolate") << u"PEK\u2067SHA\u2069 OK"_s << u"PEK\uFFFDSHA\uFFFD OK"_s;
+    }
+
+    // Drawn exactly as the symbols would be, while the stored text, the
+    // caret and hit-testing keep the stored offsets.
+    void controlCharactersAreDrawnAsSymbols() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Fixture raw(stored, 0);
+        Fixture symbols(shown, 0);
+        raw.view->setCursorBarVisible(false);
+        symbols.view->setCursorBarVisible(false);
+        QCOMPARE(raw.image(), symbols.image());
+        QCOMPARE(raw.model->terminalContent(), stored);
+        for (qsizetype offset = 0; offset <= stored.size(); ++offset) {
+            QCOMPARE(raw.view->caretPoint(offset), symbols.view->caretPoint(offset));
+        }
+        const qsizetype last = stored.size() - 1;
+        QCOMPARE(raw.view->offsetAt(raw.pointAt(last)), last);
+        raw.view->selectAll();
+        QCOMPARE(raw.view->selection(), (Selection{{0, stored.size()}}));
+    }
+
+    void longLineIsClippedAndChunked_data() {
+        QTest::addColumn<bool>("middle");
+        QTest::newRow("cursor at the end") << false;
+        QTest::newRow("cursor in the middle") << true;
+    }
+
+    // A 1 MB line: a frame and a typed character lay out only what is in
+    // sight, and the caret and clicks land on the right offsets.
+    void longLineIsClippedAndChunked() {
+        QFETCH(bool, middle);
+        const QString line = QString(u"CA1501 DS# "_s).repeated(95325); // ~1 MiB of UTF-16
+        const qsizetype cursor = middle ? line.size() / 2 + 5 : line.size();
+        Fixture f(u"> AV\n"_s + line, 5 + cursor);
+        const qreal advance =
+            QFontMetricsF(TerminalStyles::baseFont()).horizontalAdvance(QString(100, u'M')) / 100;
+        const QPointF caret = f.view->caretPoint(5 + cursor);
+        QCOMPARE(caret.y(), kLine);
+        QVERIFY2(std::abs(caret.x() - qreal(cursor) * advance) < 0.5,
+                 qPrintable(u"caret x %1"_s.arg(caret.x())));
+
+        // Scrolled to the cursor, the frame draws the text around it.
+        QScrollBar* bar = f.view->horizontalScrollBar();
+        bar->setValue(int(caret.x()) - 300);
+        f.viewport()->repaint();
+        const TerminalLineIndex& index = f.view->lineIndex();
+        QVERIFY2(index.cachedLayoutLength() < 8 * TerminalLineIndex::chunkLength,
+                 qPrintable(QString::number(index.cachedLayoutLength())));
+        const QImage image = f.image();
+        auto text = [](QColor c) { return c.green() > 100; };
+        QVERIFY(anyPixel(image, rowBand(1, 280), text));
+        if (middle) {
+            QVERIFY(anyPixel(image, rowBand(1, 600).translated(300, 0), text));
+        }
+
+        // A click maps to the offset under it.
+        const qsizetype target = 5 + cursor - 17;
+        const QPointF at = f.view->caretPoint(target);
+        const QPoint point = QPointF(TerminalView::inset + at.x() - bar->value() + advance / 4,
+                                     TerminalView::inset + at.y() + kLine / 2)
+                                 .toPoint();
+        QCOMPARE(f.view->offsetAt(point), target);
+
+        // Typing keeps the layout work in sight and moves the caret one cell.
+        f.model->insertAtCursor(u"Q"_s);
+        f.viewport()->repaint();
+        QVERIFY(index.cachedLayoutLength() < 8 * TerminalLineIndex::chunkLength);
+        QVERIFY(std::abs(f.view->caretPoint(f.model->cursorOffset()).x() - caret.x() - advance) <
+                0.5);
+        QCOMPARE(f.model->terminalContent().size(), 5 + line.size() + 1);
+    }
+
     // The view reads the model's text in place and never shares it, so the
     // model's next edit does not copy the whole screen.
     void keepsNoCopyOfTheText() {

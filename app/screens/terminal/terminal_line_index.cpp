@@ -8,6 +8,12 @@ namespace {
 
 // Wide enough that no line of the no-wrap layout is ever broken.
 constexpr qreal kUnboundedLineWidth = 1.0e6;
+// A chunk boundary is moved back to just after a space this close to it, so
+// words are shaped whole.
+constexpr qsizetype kChunkSpaceLookBack = 256;
+// Laid-out chunks kept for one line; scrolling along a long line drops the
+// farthest ones.
+constexpr size_t kMaxCachedChunks = 8;
 
 } // namespace
 
@@ -32,6 +38,30 @@ TerminalLineIndex::TerminalLineIndex(const QFont& font) : m_font(font) {
 
 TerminalLineIndex::~TerminalLineIndex() = default;
 
+char16_t TerminalLineIndex::shownCode(char16_t code) {
+    if (code < 0x20) {
+        return code == u'\t' || code == u'\n' ? code : char16_t(0x2400 + code);
+    }
+    if (code < 0x7F) {
+        return code;
+    }
+    if (code == 0x7F) {
+        return 0x2421;
+    }
+    if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) {
+        return 0xFFFD;
+    }
+    return code;
+}
+
+QString TerminalLineIndex::shownText(QStringView line) {
+    QString shown = line.toString();
+    for (QChar& c : shown) {
+        c = QChar(shownCode(c.unicode()));
+    }
+    return shown;
+}
+
 qsizetype TerminalLineIndex::lineEnd(qsizetype line) const {
     return line + 1 < lineCount() ? m_lines[size_t(line + 1)].start - 1 : m_textLength;
 }
@@ -53,26 +83,27 @@ qreal TerminalLineIndex::measure(QStringView line) const {
         return 0;
     }
     if (!m_monospace) {
-        return QFontMetricsF(m_font).horizontalAdvance(line.toString());
+        return QFontMetricsF(m_font).horizontalAdvance(shownText(line));
     }
     // Characters that are neither shaped together nor kerned add up their
     // advances, which is what the line's layout gives them.
     qreal width = 0;
     for (const QChar c : line) {
-        const char16_t code = c.unicode();
+        const char16_t code = shownCode(c.unicode());
         if (code >= 0x20 && code < 0x7F) {
             width += m_advance;
         } else if (hasOwnAdvance(code)) {
             width += advanceOf(code);
         } else {
-            return QFontMetricsF(m_font).horizontalAdvance(line.toString());
+            return QFontMetricsF(m_font).horizontalAdvance(shownText(line));
         }
     }
     return width;
 }
 
 bool TerminalLineIndex::hasOwnAdvance(char16_t code) {
-    return (code >= 0xA0 && code < 0x300 && code != 0xAD) ||
+    return (code >= 0xA0 && code < 0x300 && code != 0xAD) || (code >= 0x2400 && code <= 0x2426) ||
+           code == 0xFFFD ||                     // shown controls
            (code >= 0x2E80 && code <= 0x9FFF) || // CJK, kana, ideographic punctuation
            (code >= 0xAC00 && code <= 0xD7A3) || // Hangul syllables
            (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFF01 && code <= 0xFF60);
@@ -88,6 +119,45 @@ qreal TerminalLineIndex::advanceOf(char16_t code) const {
     return advance;
 }
 
+qsizetype TerminalLineIndex::chunkEnd(QStringView line, qsizetype from) {
+    const qsizetype target = from + chunkLength;
+    if (target >= line.size()) {
+        return line.size();
+    }
+    for (qsizetype end = target; end > target - kChunkSpaceLookBack; --end) {
+        if (line[end - 1] == u' ') {
+            return end;
+        }
+    }
+    // Never between the halves of a surrogate pair or before a combining mark.
+    qsizetype end = target;
+    while (end < line.size() && (line[end].isLowSurrogate() || line[end].isMark())) {
+        ++end;
+    }
+    return end;
+}
+
+TerminalLineIndex::Line TerminalLineIndex::measuredLine(QStringView text, qsizetype start,
+                                                        qsizetype end) const {
+    Line line;
+    line.start = start;
+    const QStringView lineText = text.mid(start, end - start);
+    if (lineText.size() <= chunkThreshold) {
+        line.width = float(measure(lineText));
+        return line;
+    }
+    line.chunks = std::make_unique<std::vector<Chunk>>();
+    double x = 0;
+    for (qsizetype from = 0; from < lineText.size();) {
+        const qsizetype to = chunkEnd(lineText, from);
+        line.chunks->push_back({from, x});
+        x += measure(lineText.mid(from, to - from));
+        from = to;
+    }
+    line.width = float(x);
+    return line;
+}
+
 TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     const qsizetype oldCount = lineCount();
     m_lines.clear();
@@ -98,9 +168,7 @@ TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     while (true) {
         const qsizetype end = text.indexOf(u'\n', start);
         const qsizetype lineEnd = end < 0 ? text.size() : end;
-        Line line;
-        line.start = start;
-        line.width = float(measure(text.mid(start, lineEnd - start)));
+        Line line = measuredLine(text, start, lineEnd);
         m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
         m_lines.push_back(std::move(line));
         if (end < 0) {
@@ -174,9 +242,7 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
     while (true) {
         const qsizetype end = text.indexOf(u'\n', start);
         const qsizetype lineEnd = end < 0 || end > scanTo ? scanTo : end;
-        Line line;
-        line.start = start;
-        line.width = float(measure(text.mid(start, lineEnd - start)));
+        Line line = measuredLine(text, start, lineEnd);
         m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
         fresh.push_back(std::move(line));
         if (lineEnd >= scanTo) {
@@ -204,7 +270,7 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
     }
 
     // Layouts of untouched lines survive under their new line numbers.
-    std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> kept;
+    std::unordered_map<qsizetype, ChunkLayouts> kept;
     for (auto& [line, layout] : m_layouts) {
         if (line < firstLine) {
             kept.emplace(line, std::move(layout));
@@ -249,21 +315,84 @@ bool TerminalLineIndex::hasCachedRuns(qsizetype line) const {
     return m_lines[size_t(line)].runState != RunState::Unknown;
 }
 
-const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line) {
-    auto found = m_layouts.find(line);
-    if (found != m_layouts.end()) {
+qsizetype TerminalLineIndex::chunkCount(qsizetype line) const {
+    const auto& chunks = m_lines[size_t(line)].chunks;
+    return chunks ? qsizetype(chunks->size()) : 1;
+}
+
+qsizetype TerminalLineIndex::chunkStart(qsizetype line, qsizetype chunk) const {
+    const auto& chunks = m_lines[size_t(line)].chunks;
+    return chunks ? (*chunks)[size_t(chunk)].start : 0;
+}
+
+qreal TerminalLineIndex::chunkX(qsizetype line, qsizetype chunk) const {
+    const auto& chunks = m_lines[size_t(line)].chunks;
+    return chunks ? (*chunks)[size_t(chunk)].x : 0;
+}
+
+qsizetype TerminalLineIndex::chunkAt(qsizetype line, qsizetype column) const {
+    const auto& chunks = m_lines[size_t(line)].chunks;
+    if (!chunks) {
+        return 0;
+    }
+    const auto after = std::upper_bound(chunks->begin(), chunks->end(), column,
+                                        [](qsizetype c, const Chunk& k) { return c < k.start; });
+    return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
+}
+
+std::pair<qsizetype, qsizetype> TerminalLineIndex::chunksIn(qsizetype line, qreal left,
+                                                            qreal right) const {
+    const auto& chunks = m_lines[size_t(line)].chunks;
+    if (!chunks) {
+        return {0, 0};
+    }
+    const auto chunkOf = [&](qreal x) {
+        const auto after = std::upper_bound(chunks->begin(), chunks->end(), x,
+                                            [](qreal v, const Chunk& k) { return v < k.x; });
+        return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
+    };
+    return {chunkOf(left), chunkOf(right)};
+}
+
+qreal TerminalLineIndex::cursorToX(QStringView text, qsizetype line, qsizetype column) {
+    const qsizetype chunk = chunkAt(line, column);
+    return chunkX(line, chunk) +
+           layout(text, line, chunk).lineAt(0).cursorToX(int(column - chunkStart(line, chunk)));
+}
+
+qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x) {
+    const qsizetype chunk = chunksIn(line, x, x).first;
+    const qreal chunkLeft = chunkX(line, chunk);
+    const int column = layout(text, line, chunk)
+                           .lineAt(0)
+                           .xToCursor(x - chunkLeft, QTextLine::CursorBetweenCharacters);
+    return chunkStart(line, chunk) + column;
+}
+
+const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
+    ChunkLayouts& cached = m_layouts[line];
+    const auto found = cached.find(chunk);
+    if (found != cached.end()) {
         return *found->second;
     }
+    const QStringView lineText = this->lineText(text, line);
+    const qsizetype from = chunkStart(line, chunk);
+    const qsizetype to =
+        chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
     const RunSpans spans = runs(text, line);
-    auto layout = std::make_unique<QTextLayout>(lineText(text, line).toString(), m_font);
+    auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     QList<QTextLayout::FormatRange> formats;
-    formats.reserve(qsizetype(spans.size()));
     for (const RunSpan& span : spans) {
-        formats.append({span.start, span.length, TerminalStyles::format(span.style)});
+        const qsizetype start = std::max<qsizetype>(span.start, from);
+        const qsizetype end = std::min<qsizetype>(span.start + span.length, to);
+        if (start < end) {
+            formats.append(
+                {int(start - from), int(end - start), TerminalStyles::format(span.style)});
+        }
     }
     layout->setFormats(formats);
     layout->beginLayout();
@@ -271,11 +400,37 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line) {
     textLine.setLineWidth(kUnboundedLineWidth);
     textLine.setPosition(QPointF(0, m_baseline - textLine.ascent()));
     layout->endLayout();
-    return *m_layouts.emplace(line, std::move(layout)).first->second;
+    if (cached.size() >= kMaxCachedChunks) {
+        // Drop the chunk farthest from the one in demand.
+        const auto farthest = std::abs(cached.begin()->first - chunk) >
+                                      std::abs(std::prev(cached.end())->first - chunk)
+                                  ? cached.begin()
+                                  : std::prev(cached.end());
+        cached.erase(farthest);
+    }
+    return *cached.emplace(chunk, std::move(layout)).first->second;
 }
 
 void TerminalLineIndex::trimLayouts(qsizetype first, qsizetype last, qsizetype keep) {
     std::erase_if(m_layouts, [&](const auto& entry) {
         return entry.first != keep && (entry.first < first || entry.first > last);
     });
+}
+
+qsizetype TerminalLineIndex::cachedLayoutCount() const {
+    qsizetype count = 0;
+    for (const auto& [line, chunks] : m_layouts) {
+        count += qsizetype(chunks.size());
+    }
+    return count;
+}
+
+qsizetype TerminalLineIndex::cachedLayoutLength() const {
+    qsizetype length = 0;
+    for (const auto& [line, chunks] : m_layouts) {
+        for (const auto& [chunk, layout] : chunks) {
+            length += layout->text().size();
+        }
+    }
+    return length;
 }

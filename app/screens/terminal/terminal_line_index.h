@@ -3,13 +3,20 @@
 // Line starts, widths, coloured runs and layouts of the terminal text, kept
 // up to date from the session model's edit journal so that an edit costs work
 // for its own lines only. The text itself stays with the session model.
+//
+// A very long line is measured and laid out in chunks, so that painting or
+// placing the cursor on it lays out only the chunks in sight. Control
+// characters are laid out as visible symbols, one drawn code unit for each
+// stored one, so columns and offsets stay those of the stored text.
 
 #include <QFont>
 #include <QList>
 #include <QStringView>
 #include <QTextLayout>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "providers/terminal_provider.h"
@@ -25,6 +32,17 @@ public:
         qsizetype insertedLines = 0;
         bool full = false;
     };
+
+    // Lines longer than this are split into chunks of about `chunkLength`.
+    static constexpr qsizetype chunkThreshold = 4096;
+    static constexpr qsizetype chunkLength = 2048;
+
+    // The code unit drawn for a stored one: C0 controls (but tab and line
+    // feed) and DEL as Control Pictures, C1 controls and the bidirectional
+    // embeddings, overrides and isolates as the replacement character, so
+    // no stored text can reorder or hide what is shown.
+    static char16_t shownCode(char16_t code);
+    static QString shownText(QStringView line);
 
     explicit TerminalLineIndex(const QFont& font);
     ~TerminalLineIndex();
@@ -49,12 +67,25 @@ public:
     qreal lineWidth(qsizetype line) const { return m_lines[size_t(line)].width; }
     qreal maxLineWidth() const { return m_maxWidth; }
 
-    // The laid-out line (no wrapping, baseline placed within the line
-    // height); kept until the line changes or is dropped by trimLayouts.
-    const QTextLayout& layout(QStringView text, qsizetype line);
+    // Chunks of a line: a short line is one chunk at column 0 and x 0.
+    qsizetype chunkCount(qsizetype line) const;
+    qsizetype chunkStart(qsizetype line, qsizetype chunk) const; // column in the line
+    qreal chunkX(qsizetype line, qsizetype chunk) const;
+    qsizetype chunkAt(qsizetype line, qsizetype column) const;
+    // The chunks [first, last] that meet the x range [left, right] of a line.
+    std::pair<qsizetype, qsizetype> chunksIn(qsizetype line, qreal left, qreal right) const;
+
+    // A laid-out chunk (no wrapping, baseline placed within the line height,
+    // x relative to the chunk); kept until the line changes or is dropped.
+    const QTextLayout& layout(QStringView text, qsizetype line, qsizetype chunk = 0);
+    // The caret x before `column` of a line, and the column a click at x places.
+    qreal cursorToX(QStringView text, qsizetype line, qsizetype column);
+    qsizetype xToCursor(QStringView text, qsizetype line, qreal x);
     // Forgets layouts outside [first, last] except for line `keep`.
     void trimLayouts(qsizetype first, qsizetype last, qsizetype keep);
-    qsizetype cachedLayoutCount() const { return qsizetype(m_layouts.size()); }
+    qsizetype cachedLayoutCount() const;
+    // Code units held in cached layouts: the layout work a frame needed.
+    qsizetype cachedLayoutLength() const;
 
     const QFont& font() const { return m_font; }
     // Where a row's baseline lies below the row's top.
@@ -62,15 +93,24 @@ public:
 
 private:
     enum class RunState : quint8 { Unknown, Single, Multiple };
+    struct Chunk {
+        qsizetype start = 0; // column in the line
+        double x = 0;
+    };
     struct Line {
         qsizetype start = 0;
         float width = 0;
         RunState runState = RunState::Unknown;
         TerminalRunStyle singleStyle = TerminalRunStyle::Base;
-        std::unique_ptr<RunSpans> spans; // only for lines of several runs
+        std::unique_ptr<RunSpans> spans;            // only for lines of several runs
+        std::unique_ptr<std::vector<Chunk>> chunks; // only for long lines
     };
+    // A line's laid-out chunks by chunk number.
+    using ChunkLayouts = std::map<qsizetype, std::unique_ptr<QTextLayout>>;
 
     qreal measure(QStringView line) const;
+    Line measuredLine(QStringView text, qsizetype start, qsizetype end) const;
+    static qsizetype chunkEnd(QStringView line, qsizetype from);
     static bool hasOwnAdvance(char16_t code);
     qreal advanceOf(char16_t code) const;
     qsizetype replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
@@ -86,5 +126,5 @@ private:
     std::vector<Line> m_lines;
     qsizetype m_textLength = 0;
     qreal m_maxWidth = 0;
-    std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
+    std::unordered_map<qsizetype, ChunkLayouts> m_layouts;
 };

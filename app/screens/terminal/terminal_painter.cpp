@@ -47,25 +47,34 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
     for (qsizetype line = first; line <= last; ++line) {
         const QPointF position =
             frame.textOrigin + QPointF(0, qreal(line) * TerminalStyles::lineHeight);
-        const QTextLayout& layout = index.layout(text, line);
-        QList<QTextLayout::FormatRange> selections;
-        if (frame.selection) {
-            const qsizetype lineStart = index.lineStart(line);
-            const qsizetype lineEnd = index.lineEnd(line);
-            const qsizetype from = std::max(frame.selection->first, lineStart);
-            const qsizetype to = std::min(frame.selection->second, lineEnd);
-            if (from < to) {
-                selections.append({int(from - lineStart), int(to - from), selectionFormat});
+        const qsizetype lineStart = index.lineStart(line);
+        const qsizetype lineEnd = index.lineEnd(line);
+        // Only the chunks in the horizontal view are laid out and drawn.
+        const auto [firstChunk, lastChunk] =
+            index.chunksIn(line, clip.left() - position.x(), clip.right() - position.x());
+        for (qsizetype chunk = firstChunk; chunk <= lastChunk; ++chunk) {
+            const qsizetype chunkStart = lineStart + index.chunkStart(line, chunk);
+            const qsizetype chunkEnd = chunk + 1 < index.chunkCount(line)
+                                           ? lineStart + index.chunkStart(line, chunk + 1)
+                                           : lineEnd;
+            QList<QTextLayout::FormatRange> selections;
+            if (frame.selection) {
+                const qsizetype from = std::max(frame.selection->first, chunkStart);
+                const qsizetype to = std::min(frame.selection->second, chunkEnd);
+                if (from < to) {
+                    selections.append({int(from - chunkStart), int(to - from), selectionFormat});
+                }
             }
-            if (frame.selection->first <= lineEnd && lineEnd < frame.selection->second &&
-                lineEnd < text.size()) {
-                const qreal x = layout.lineAt(0).naturalTextWidth();
-                painter.fillRect(QRectF(position + QPointF(x, 0),
-                                        QSizeF(lineFeedWidth, TerminalStyles::lineHeight)),
-                                 QColor::fromRgba(TerminalStyles::selection));
-            }
+            index.layout(text, line, chunk)
+                .draw(&painter, position + QPointF(index.chunkX(line, chunk), 0), selections, clip);
         }
-        layout.draw(&painter, position, selections, clip);
+        if (frame.selection && frame.selection->first <= lineEnd &&
+            lineEnd < frame.selection->second && lineEnd < text.size()) {
+            const qreal x = index.lineWidth(line);
+            painter.fillRect(
+                QRectF(position + QPointF(x, 0), QSizeF(lineFeedWidth, TerminalStyles::lineHeight)),
+                QColor::fromRgba(TerminalStyles::selection));
+        }
     }
 
     if (frame.preedit && frame.preedit->layout) {

@@ -27,6 +27,8 @@ constexpr int kMaxPaintedPieces = 4;
 // up to a limit.
 constexpr int kDragScrollMs = 40;
 constexpr int kMaxDragScrollStep = 60;
+// How far the text reported to an input method reaches on each side of the cursor.
+constexpr qsizetype kSurroundingReach = 1024;
 
 std::pair<qsizetype, qsizetype> ordered(const std::pair<qsizetype, qsizetype>& selection) {
     return {std::min(selection.first, selection.second),
@@ -165,8 +167,7 @@ QPointF TerminalView::caretPoint(qsizetype offset) const {
     }
     offset = std::clamp<qsizetype>(offset, 0, content.size());
     const qsizetype line = m_index->lineAt(offset);
-    const QTextLayout& layout = m_index->layout(content, line);
-    return QPointF(layout.lineAt(0).cursorToX(int(offset - m_index->lineStart(line))),
+    return QPointF(m_index->cursorToX(content, line, offset - m_index->lineStart(line)),
                    qreal(line) * TerminalStyles::lineHeight);
 }
 
@@ -184,8 +185,7 @@ QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset) {
     TerminalLineIndex index(TerminalStyles::baseFont());
     const QStringView lineText = text.mid(start, end - start);
     index.rebuild(lineText);
-    const QTextLayout& layout = index.layout(lineText, 0);
-    return QPointF(layout.lineAt(0).cursorToX(int(offset - start)),
+    return QPointF(index.cursorToX(lineText, 0, offset - start),
                    qreal(line) * TerminalStyles::lineHeight);
 }
 
@@ -197,8 +197,7 @@ qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
     const QPointF point = QPointF(viewportPosition) - textOrigin();
     const qsizetype line = std::clamp<qsizetype>(
         qsizetype(std::floor(point.y() / TerminalStyles::lineHeight)), 0, m_index->lineCount() - 1);
-    const QTextLayout& layout = m_index->layout(content, line);
-    const int column = layout.lineAt(0).xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+    const qsizetype column = m_index->xToCursor(content, line, point.x());
     const qsizetype start = m_index->lineStart(line);
     return start + std::clamp<qsizetype>(column, 0, m_index->lineEnd(line) - start);
 }
@@ -214,14 +213,15 @@ QString TerminalView::linkAt(QPoint viewportPosition) const {
         return {};
     }
     const RunSpans spans = m_index->runs(content, line);
-    const QTextLine textLine = m_index->layout(content, line).lineAt(0);
     const QStringView lineText = m_index->lineText(content, line);
+    // Only the span under the point is laid out, whatever the line's length.
+    const qsizetype column = m_index->xToCursor(content, line, point.x());
     for (const RunSpan& span : spans) {
-        if (span.urlLength == 0) {
+        if (span.urlLength == 0 || column < span.start || column > span.start + span.length) {
             continue;
         }
-        const qreal left = textLine.cursorToX(span.start);
-        const qreal right = textLine.cursorToX(span.start + span.length);
+        const qreal left = m_index->cursorToX(content, line, span.start);
+        const qreal right = m_index->cursorToX(content, line, span.start + span.length);
         if (point.x() >= left && point.x() < right) {
             return lineText.mid(span.urlStart, span.urlLength).toString();
         }
@@ -630,10 +630,19 @@ void TerminalView::updateInputMethod() {
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     const QStringView content = text();
     const qsizetype cursor = std::clamp<qsizetype>(cursorOffset(), 0, content.size());
-    const qsizetype lineStart = cursor == 0 ? 0 : content.lastIndexOf(u'\n', cursor - 1) + 1;
-    qsizetype lineEnd = content.indexOf(u'\n', cursor);
-    if (lineEnd < 0) {
-        lineEnd = content.size();
+    // The cursor's line, cut to a window around the cursor so that a very
+    // long line is not copied to the input method on every key.
+    const qsizetype windowStart = std::max<qsizetype>(0, cursor - kSurroundingReach);
+    qsizetype lineStart =
+        windowStart + content.mid(windowStart, cursor - windowStart).lastIndexOf(u'\n') + 1;
+    if (lineStart > 0 && lineStart < cursor && content[lineStart].isLowSurrogate()) {
+        ++lineStart;
+    }
+    const QStringView after = content.mid(cursor, kSurroundingReach);
+    qsizetype lineEnd = after.indexOf(u'\n');
+    lineEnd = cursor + (lineEnd < 0 ? after.size() : lineEnd);
+    if (lineEnd > cursor && lineEnd < content.size() && content[lineEnd - 1].isHighSurrogate()) {
+        --lineEnd;
     }
     const int column = int(cursor - lineStart);
     switch (query) {
