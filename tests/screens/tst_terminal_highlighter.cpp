@@ -171,6 +171,41 @@ private slots:
                  (Runs{run(u"Y0"_s), run(u" "_s), run(u"FA"_s, Style::HighlightedCode)}));
     }
 
+    void runsNearARangeAreTheLinesRuns_data() {
+        QTest::addColumn<QString>("line");
+        const QString flights = QString(u"CA1501 DS# FA Y0 B9 "_s).repeated(2000);
+        QTest::newRow("flight codes") << flights;
+        QTest::newRow("bare links")
+            << QString(u"see https://a.example.com/x?q=1 and "_s).repeated(1500);
+        QTest::newRow("markdown links")
+            << QString(u"[手册](https://docs.example.com/m) "_s).repeated(1500);
+        QTest::newRow("prompt") << u"> "_s + flights;
+        QTest::newRow("error") << u"ERROR: "_s + flights;
+        QTest::newRow("rule found far from the range") << flights + u" http://x.cn"_s;
+    }
+
+    // A long line's piece in sight gets the runs the whole line would give it.
+    void runsNearARangeAreTheLinesRuns() {
+        QFETCH(QString, line);
+        const RunSpans whole = terminal_highlighter::highlightLineSpans(line);
+        for (const auto& [from, to] : {std::pair<qsizetype, qsizetype>{0, 2048},
+                                       {20000, 22050},
+                                       {line.size() - 100, line.size()}}) {
+            RunSpans expected;
+            for (RunSpan span : whole) {
+                const qsizetype start = std::max<qsizetype>(span.start, from);
+                const qsizetype end = std::min<qsizetype>(span.start + span.length, to);
+                if (start < end) {
+                    span.start = qint32(start);
+                    span.length = qint32(end - start);
+                    expected.push_back(span);
+                }
+            }
+            QVERIFY2(terminal_highlighter::highlightLineSpansNear(line, from, to) == expected,
+                     qPrintable(u"range %1..%2"_s.arg(from).arg(to)));
+        }
+    }
+
     void buildTextSpan_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Runs>("expected");

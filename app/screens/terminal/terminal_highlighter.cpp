@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -165,26 +166,60 @@ QTextCharFormat TerminalStyles::format(TerminalRunStyle style) {
 
 namespace terminal_highlighter {
 
-RunSpans highlightLineSpans(QStringView line) {
+namespace {
+
+// Text around a range that the run rules look at to find the runs inside it.
+constexpr qsizetype kNearContext = 2048;
+
+// The rule is chosen by the whole line; its runs are found in `part`.
+RunSpans ruleSpans(QStringView line, QStringView part) {
     if (line.contains(u"](http"_s)) {
-        RunSpans spans = highlightMarkdownLinkSpans(line);
+        RunSpans spans = highlightMarkdownLinkSpans(part);
         if (!spans.empty()) {
             return spans;
         }
     }
     if (line.contains(u"https://"_s) || line.contains(u"http://"_s)) {
-        return highlightBareUrlSpans(line);
+        return highlightBareUrlSpans(part);
     }
     if (line.startsWith(u'>')) {
-        return {span(0, line.size(), TerminalRunStyle::Prompt)};
+        return {span(0, part.size(), TerminalRunStyle::Prompt)};
     }
     if (line.startsWith(u"ERROR"_s)) {
-        return {span(0, line.size(), TerminalRunStyle::Error)};
+        return {span(0, part.size(), TerminalRunStyle::Error)};
     }
     if (line.contains(u"DS#"_s) || line.contains(u"DS!"_s)) {
-        return highlightFlightSpans(line);
+        return highlightFlightSpans(part);
     }
-    return {span(0, line.size(), TerminalRunStyle::Base)};
+    return {span(0, part.size(), TerminalRunStyle::Base)};
+}
+
+} // namespace
+
+RunSpans highlightLineSpans(QStringView line) {
+    return ruleSpans(line, line);
+}
+
+RunSpans highlightLineSpansNear(QStringView line, qsizetype from, qsizetype to) {
+    from = std::clamp<qsizetype>(from, 0, line.size());
+    to = std::clamp<qsizetype>(to, from, line.size());
+    const qsizetype windowFrom = std::max<qsizetype>(0, from - kNearContext);
+    const qsizetype windowTo = std::min(line.size(), to + kNearContext);
+    RunSpans spans;
+    for (RunSpan found : ruleSpans(line, line.mid(windowFrom, windowTo - windowFrom))) {
+        const qsizetype start = std::max<qsizetype>(found.start + windowFrom, from);
+        const qsizetype end = std::min<qsizetype>(found.start + found.length + windowFrom, to);
+        if (start >= end) {
+            continue;
+        }
+        found.start = qint32(start);
+        found.length = qint32(end - start);
+        if (found.urlLength > 0) {
+            found.urlStart += qint32(windowFrom);
+        }
+        spans.push_back(found);
+    }
+    return spans;
 }
 
 RunSpans highlightBareUrlSpans(QStringView line) {

@@ -67,6 +67,11 @@ namespace terminal_highlighter {
 
 // Runs of one line under the first rule that applies; always joins to `line`.
 RunSpans highlightLineSpans(QStringView line);
+// The runs of `line` inside [from, to), clipped to it, as highlightLineSpans
+// gives them, found from the text near the range only: a long line is not
+// matched whole for the piece of it in sight. Runs longer than the 2048
+// code units looked at on either side may start or end differently.
+RunSpans highlightLineSpansNear(QStringView line, qsizetype from, qsizetype to);
 RunSpans highlightBareUrlSpans(QStringView line);
 RunSpans highlightMarkdownLinkSpans(QStringView line);
 RunSpans highlightFlightSpans(QStringView line);

@@ -311,6 +311,17 @@ RunSpans TerminalLineIndex::runs(QStringView text, qsizetype line) {
     return spans;
 }
 
+RunSpans TerminalLineIndex::runsAround(QStringView text, qsizetype line, qsizetype column) {
+    if (!m_lines[size_t(line)].chunks) {
+        return runs(text, line);
+    }
+    const qsizetype chunk = chunkAt(line, column);
+    const qsizetype end = chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1)
+                                                       : lineEnd(line) - lineStart(line);
+    return terminal_highlighter::highlightLineSpansNear(lineText(text, line),
+                                                        chunkStart(line, chunk), end);
+}
+
 bool TerminalLineIndex::hasCachedRuns(qsizetype line) const {
     return m_lines[size_t(line)].runState != RunState::Unknown;
 }
@@ -379,7 +390,10 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     const qsizetype from = chunkStart(line, chunk);
     const qsizetype to =
         chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
-    const RunSpans spans = runs(text, line);
+    // A chunk of a long line is coloured from the text near it alone.
+    const RunSpans spans = m_lines[size_t(line)].chunks
+                               ? terminal_highlighter::highlightLineSpansNear(lineText, from, to)
+                               : runs(text, line);
     auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

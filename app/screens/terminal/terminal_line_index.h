@@ -63,6 +63,8 @@ public:
     // The line's runs, highlighted on first use and cached until it changes.
     RunSpans runs(QStringView text, qsizetype line);
     bool hasCachedRuns(qsizetype line) const;
+    // The runs in the chunk of `column`: for a long line, without colouring it whole.
+    RunSpans runsAround(QStringView text, qsizetype line, qsizetype column);
 
     qreal lineWidth(qsizetype line) const { return m_lines[size_t(line)].width; }
     qreal maxLineWidth() const { return m_maxWidth; }

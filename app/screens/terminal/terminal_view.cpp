@@ -212,10 +212,10 @@ QString TerminalView::linkAt(QPoint viewportPosition) const {
     if (point.y() < 0 || line >= m_index->lineCount()) {
         return {};
     }
-    const RunSpans spans = m_index->runs(content, line);
     const QStringView lineText = m_index->lineText(content, line);
     // Only the span under the point is laid out, whatever the line's length.
     const qsizetype column = m_index->xToCursor(content, line, point.x());
+    const RunSpans spans = m_index->runsAround(content, line, column);
     for (const RunSpan& span : spans) {
         if (span.urlLength == 0 || column < span.start || column > span.start + span.length) {
             continue;
