@@ -10,7 +10,9 @@ every drawing on the screen, with its rectangle), all under one Xvfb.
              same text (bench/latency/plain_text_peer.cpp) and xterm (100k lines
              of scrollback, a shell echoing through a pty); the programs take
              turns in blocks, so a change of the machine's load hits them alike
-  command    Enter to the last damage of the answer's burst, against the
+  command    Enter to the first frame showing the answer (the first damage
+             several rows tall: Enter itself writes nothing, the answer's lines
+             do; the cursor-following scroll comes after), against the
              simulator with no added latency, beside curl's bare HTTP round trip
              of the same command to the same simulator
   start-up   exec to the first damage of the shown window, beside a bare Qt
@@ -42,6 +44,7 @@ from Xlib.ext import damage, xtest  # noqa: E402
 SCREEN = (3900, 1500)
 WINDOW = (1280, 720)
 CURSOR_BAR_MAX_WIDTH = 6  # pixels; a damage this narrow is the fading cursor bar
+ANSWER_MIN_HEIGHT = 50    # pixels; an answer's lines damage several 19.5 px rows at once
 SIM_PORT = 18787          # the end-to-end variant of the app talks to this port
 
 
@@ -127,13 +130,13 @@ class Screen:
                 return last
         return last
 
-    def wait_damage(self, rect, timeout=2.0):
-        """The time of the first damage inside `rect`, or None."""
+    def wait_damage(self, rect, timeout=2.0, min_height=0):
+        """The time of the first damage inside `rect` at least `min_height` tall, or None."""
         deadline = time.perf_counter() + timeout
         while True:
             while self.dpy.pending_events():
                 event = self.dpy.next_event()
-                if self.is_damage_in(event, rect):
+                if self.is_damage_in(event, rect) and event.area.height >= min_height:
                     return time.perf_counter()
             remaining = deadline - time.perf_counter()
             if remaining <= 0:
@@ -372,12 +375,13 @@ class Bench:
             self.screen.drain(0.2)
             start = time.perf_counter()
             self.screen.key(enter)
-            # The answer's burst: every damage until the window is quiet.
-            last = self.screen.burst(program.rect)
+            shown = self.screen.wait_damage(program.rect, timeout=5.0,
+                                            min_height=ANSWER_MIN_HEIGHT)
             self.screen.key(enter, False)
-            if last is not None:
-                round_trips.append((last - start) * 1000)
-            self.screen.drain(0.1)
+            if shown is not None:
+                round_trips.append((shown - start) * 1000)
+            # Let the answer's scroll settle before the next command.
+            self.screen.burst(program.rect)
         program.stop()
 
         # curl: the same command to the same simulator, each a fresh process.
@@ -482,7 +486,8 @@ def report(typing, misses, command, curl, startup, args):
             ("typing at an empty screen: sablo median / QPlainTextEdit median",
              f"{s['median'] / q['median']:.2f}x", "", None),
         ]
-    out.append("Command round trip: Enter to the answer's last damage, against curl's bare HTTP "
+    out.append("Command round trip: Enter to the first frame showing the answer, against curl's "
+               "bare HTTP "
                f"round trip of the same command, ms ({args.commands} each)")
     out.append("")
     out.append("| measure | min | median | p90 | p99 |")

@@ -15,6 +15,23 @@ constexpr qsizetype kChunkSpaceLookBack = 256;
 // farthest ones.
 constexpr size_t kMaxCachedChunks = 8;
 
+// Inline here: measuring a long line calls it for every code unit.
+inline char16_t shownUnit(char16_t code) {
+    if (code < 0x20) {
+        return code == u'\t' || code == u'\n' ? code : char16_t(0x2400 + code);
+    }
+    if (code < 0x7F) {
+        return code;
+    }
+    if (code == 0x7F) {
+        return 0x2421;
+    }
+    if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) {
+        return 0xFFFD;
+    }
+    return code;
+}
+
 } // namespace
 
 TerminalLineIndex::TerminalLineIndex(const QFont& font) : m_font(font) {
@@ -39,25 +56,13 @@ TerminalLineIndex::TerminalLineIndex(const QFont& font) : m_font(font) {
 TerminalLineIndex::~TerminalLineIndex() = default;
 
 char16_t TerminalLineIndex::shownCode(char16_t code) {
-    if (code < 0x20) {
-        return code == u'\t' || code == u'\n' ? code : char16_t(0x2400 + code);
-    }
-    if (code < 0x7F) {
-        return code;
-    }
-    if (code == 0x7F) {
-        return 0x2421;
-    }
-    if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) {
-        return 0xFFFD;
-    }
-    return code;
+    return shownUnit(code);
 }
 
 QString TerminalLineIndex::shownText(QStringView line) {
     QString shown = line.toString();
     for (QChar& c : shown) {
-        c = QChar(shownCode(c.unicode()));
+        c = QChar(shownUnit(c.unicode()));
     }
     return shown;
 }
@@ -89,7 +94,7 @@ qreal TerminalLineIndex::measure(QStringView line) const {
     // advances, which is what the line's layout gives them.
     qreal width = 0;
     for (const QChar c : line) {
-        const char16_t code = shownCode(c.unicode());
+        const char16_t code = shownUnit(c.unicode());
         if (code >= 0x20 && code < 0x7F) {
             width += m_advance;
         } else if (hasOwnAdvance(code)) {

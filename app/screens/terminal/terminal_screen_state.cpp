@@ -8,10 +8,12 @@
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "main/provider_scope.h"
 #include "main/theme.h"
 #include "screens/common/after_frame.h"
+
 #include "screens/common/snack_bar.h"
 #include "screens/find/screen_search.h"
 #include "screens/terminal/terminal_screen.h"
@@ -21,6 +23,10 @@
 namespace {
 
 constexpr int kBlinkMs = 530;
+// The fade is shown in this many opacity steps: smooth to the eye, and an
+// idle window repaints its cursor about 15 times a second instead of at
+// every animation frame.
+constexpr qreal kBlinkSteps = 8;
 
 } // namespace
 
@@ -35,7 +41,7 @@ TerminalScreenState::TerminalScreenState(TerminalScreen* screen)
     connect(m_cursorBlinkController, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) {
                 if (TerminalView* view = terminalView())
-                    view->setCursorOpacity(value.toReal());
+                    view->setCursorOpacity(std::round(value.toReal() * kBlinkSteps) / kBlinkSteps);
             });
     m_cursorBlinkController->start();
 

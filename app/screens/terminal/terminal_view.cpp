@@ -244,7 +244,7 @@ void TerminalView::setCursorOpacity(qreal opacity) {
     m_cursorOpacity = opacity;
     // A blink step repaints the bar's own rectangle only.
     if (const auto caret = m_paintedCaret ? m_paintedCaret : visibleCaret()) {
-        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*caret)));
     }
 }
 
@@ -274,14 +274,14 @@ void TerminalView::onModelChanged() {
     updateScrollRanges();
 
     if (damage.full) {
-        viewport()->update();
+        this->damage(viewport()->rect());
     } else if (damage.removedLines > 0 || damage.insertedLines > 0) {
         // Rows below an added or removed line all move; otherwise only the
         // edited rows change.
         const qsizetype last = damage.removedLines == damage.insertedLines
                                    ? damage.firstLine + damage.insertedLines - 1
                                    : std::numeric_limits<qsizetype>::max() / 2;
-        viewport()->update(rowsRect(damage.firstLine, last));
+        this->damage(rowsRect(damage.firstLine, last));
     }
     updateCaret();
 }
@@ -299,7 +299,7 @@ void TerminalView::updateCaret() {
     if (preedit != m_paintedPreedit) {
         for (const auto& area : {m_paintedPreedit, preedit}) {
             if (area) {
-                viewport()->update(viewportRect(*area));
+                damage(viewportRect(*area));
             }
         }
     }
@@ -309,10 +309,10 @@ void TerminalView::updateCaret() {
         return;
     }
     if (m_paintedCaret) {
-        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret)));
     }
     if (caret) {
-        viewport()->update(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*caret)));
     }
 }
 
@@ -351,7 +351,7 @@ void TerminalView::setSelection(std::optional<std::pair<qsizetype, qsizetype>> s
     for (const auto& range : {previous, selection}) {
         if (range) {
             const auto [start, end] = ordered(*range);
-            viewport()->update(rowsRect(m_index->lineAt(start), m_index->lineAt(end)));
+            damage(rowsRect(m_index->lineAt(start), m_index->lineAt(end)));
         }
     }
     emit selectionChanged();
@@ -549,9 +549,31 @@ void TerminalView::setKeyHandler(KeyHandler handler) {
     m_keyHandler = std::move(handler);
 }
 
+void TerminalView::damage(const QRect& rect) {
+    if (m_typedDamage) {
+        *m_typedDamage += rect;
+    } else {
+        viewport()->update(rect);
+    }
+}
+
+void TerminalView::repaintTyped(const std::function<void()>& apply) {
+    // What a key or a commit changes is painted and shown within its own
+    // event, not after a deferred update request.
+    m_typedDamage.emplace();
+    apply();
+    const QRegion region = std::move(*m_typedDamage);
+    m_typedDamage.reset();
+    if (!region.isEmpty()) {
+        viewport()->repaint(region);
+    }
+}
+
 void TerminalView::keyPressEvent(QKeyEvent* event) {
     // Applied here, in this event: keys queued behind it see its result.
-    if (m_keyHandler && m_keyHandler(event)) {
+    bool handled = false;
+    repaintTyped([&] { handled = m_keyHandler && m_keyHandler(event); });
+    if (handled) {
         event->accept();
         return;
     }
@@ -561,11 +583,13 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     // The commit lands first; the new composition then starts at the cursor
     // the commit left.
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        emit textCommitted(event->commitString(), event->replacementStart(),
-                           event->replacementLength());
-    }
-    setPreedit(event->preeditString(), event->attributes());
+    repaintTyped([&] {
+        if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+            emit textCommitted(event->commitString(), event->replacementStart(),
+                               event->replacementLength());
+        }
+        setPreedit(event->preeditString(), event->attributes());
+    });
     event->accept();
 }
 

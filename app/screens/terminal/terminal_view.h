@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <functional>
 #include <memory>
 
@@ -111,6 +112,9 @@ private:
     void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
     std::optional<QRectF> preeditRect() const; // text coordinates
     void updateInputMethod();
+    // Marks a viewport area for repainting; collected while a typed change is applied.
+    void damage(const QRect& rect);
+    void repaintTyped(const std::function<void()>& apply);
 
     QPointer<TerminalProvider> m_provider;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<QTextLayout> m_preeditLayout;
     int m_preeditCursor = -1; // -1: the input method hides its cursor
     std::optional<QRectF> m_paintedPreedit;
+    std::optional<QRegion> m_typedDamage; // set while a key or commit is applied
 
     // the left button's gesture
     bool m_pressed = false;
