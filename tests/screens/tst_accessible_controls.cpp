@@ -147,8 +147,12 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 
         // With no saved account it opens on the new-account form.
-        for (const char* next : {"取消", "快速连接", "已存账户"}) {
-            QTRY_VERIFY2(press(dialog, QString::fromUtf8(next)), next);
+        // Each press rebuilds the buttons once its click lands; the next waits for that.
+        const std::pair<const char*, const char*> steps[] = {
+            {"取消", "快速连接"}, {"快速连接", "立即连接"}, {"已存账户", "新建账户"}};
+        for (const auto& [pressed, shown] : steps) {
+            QVERIFY2(press(dialog, QString::fromUtf8(pressed)), pressed);
+            QTRY_VERIFY2(named(dialog, QString::fromUtf8(shown)), shown);
             problems = unreachableControls(dialog);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         }
@@ -158,8 +162,8 @@ private slots:
 
     void settingsPage() {
         QVERIFY(press(home(), QStringLiteral("AI 设置")));
+        QTRY_VERIFY(h->app->findChild<SettingsScreen*>());
         SettingsScreen* page = h->app->findChild<SettingsScreen*>();
-        QVERIFY(page);
         QTRY_VERIFY(page->isVisible());
         const QStringList problems = unreachableControls(page);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
