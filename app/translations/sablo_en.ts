@@ -136,6 +136,21 @@
     </message>
 </context>
 <context>
+    <name>FirstRunHint</name>
+    <message>
+        <source>尚未连接主机</source>
+        <translation>Not connected to a host</translation>
+    </message>
+    <message>
+        <source>点击右上角的账户按钮（%1）添加账户并连接</source>
+        <translation>Use the account button at the top right (%1) to add an account and connect</translation>
+    </message>
+    <message>
+        <source>本地模拟器的演示账户：用户名 demo，密码 demo123（模拟器的默认值）</source>
+        <translation>Demo account of the local simulator: user demo, password demo123 (the simulator's default)</translation>
+    </message>
+</context>
+<context>
     <name>HistorySheet</name>
     <message>
         <source>历史记录</source>

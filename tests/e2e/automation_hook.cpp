@@ -22,6 +22,7 @@
 
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
+#include "screens/find/match_highlight_layer.h"
 #include "screens/terminal/terminal_view.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,18 @@ QByteArray answer(const QByteArray& query) {
             }
         }
         return "none";
+    }
+    if (query == "matches") {
+        // The find marks in sight: "<marked> <current marked>", "none" when hidden.
+        TerminalView* view = terminalView();
+        auto* layer = view ? view->findChild<MatchHighlightLayer*>() : nullptr;
+        if (layer == nullptr || !layer->isVisible()) {
+            return "none";
+        }
+        const auto rects = layer->visibleMatchRects();
+        const auto current =
+            std::count_if(rects.cbegin(), rects.cend(), [](const auto& r) { return r.second; });
+        return QByteArray::number(rects.size()) + ' ' + QByteArray::number(current);
     }
     if (query == "cursor" || query == "preedit" || query == "imcursor") {
         return viewAnswer(query);

@@ -251,6 +251,21 @@ def main():
         time.sleep(0.6)
         screenshot(env, args.screenshots, "main-connected-av.png", window)
 
+        # Find with the keyboard: Ctrl+F, the query, and the matches marked in sight.
+        xdotool(env, "key", "ctrl+f")
+        wait_for("the find field", lambda: hook.find("查找"))
+        type_text(env, "DS#")
+        marked = wait_for("marked matches", lambda: (lambda a: a if a not in ("none", "0 0") else None)(hook.ask("matches")), timeout=10)
+        count, current = (int(word) for word in marked.split())
+        if current != 1:
+            raise RuntimeError(f"one current match must be marked, got {marked}")
+        log(f"find: {count} matches marked in sight")
+        xdotool(env, "key", "Return")
+        time.sleep(0.3)
+        screenshot(env, args.screenshots, "find.png", window)
+        xdotool(env, "key", "Escape")
+        wait_for("the marks gone", lambda: hook.ask("matches") == "none", timeout=5)
+
         click(env, hook, "AI 设置")
         wait_for("the settings page", lambda: hook.find("预设服务商"))
         time.sleep(0.3)

@@ -7,6 +7,7 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/find/find_bar.h"
+#include "screens/find/match_highlight_layer.h"
 #include "screens/find/screen_search.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
@@ -34,6 +35,23 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), bar->field());
         QTest::keyClicks(bar->field(), QStringLiteral("pek"));
         QCOMPARE(count(), QStringLiteral("3/3")); // the nearest before the cursor
+
+        // Every match is marked where its characters are drawn, the current one apart.
+        auto* layer = m_fixture->view()->findChild<MatchHighlightLayer*>();
+        QVERIFY(layer && layer->isVisible());
+        const auto rects = layer->visibleMatchRects();
+        QCOMPARE(rects.size(), 3);
+        QCOMPARE(
+            std::count_if(rects.cbegin(), rects.cend(), [](const auto& r) { return r.second; }), 1);
+        QVERIFY(rects[2].second);
+        const QPointF textOrigin(
+            TerminalView::inset - m_fixture->view()->horizontalScrollBar()->value(),
+            TerminalView::inset - m_fixture->view()->verticalScrollBar()->value());
+        QCOMPARE(rects[0].first.topLeft(), m_fixture->view()->caretPoint(5) + textOrigin);
+        QCOMPARE(rects[0].first.right(), (m_fixture->view()->caretPoint(8) + textOrigin).x());
+        const QImage shot = layer->grab().toImage();
+        const QPoint inside = rects[2].first.center().toPoint();
+        QVERIFY2(shot.pixelColor(inside).alpha() > 0, "the current match is painted");
         QVERIFY(bar->geometry().top() < m_fixture->view()->height() / 2);
         QVERIFY(bar->geometry().right() <= m_fixture->view()->parentWidget()->width());
 
@@ -75,6 +93,7 @@ private slots:
         QTest::keyClick(findBar()->field(), Qt::Key_Escape);
         QVERIFY(!findBar()->isVisible());
         QVERIFY(m_fixture->state()->screenSearch()->matches().isEmpty());
+        QVERIFY(!m_fixture->view()->findChild<MatchHighlightLayer*>()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return m_fixture->view()->hasFocus(); }));
         m_fixture->press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QVERIFY(m_fixture->model()->terminalContent().endsWith(QStringLiteral("> a")));

@@ -127,6 +127,7 @@ void TerminalScreenState::build() {
         column->addStretch(1);
     column->addWidget(buildFrameProbe());
     wireTerminalView();
+    buildViewLayers();
 
     // The bindings reach the screen as shortcuts before the terminal view
     // sees the key.

@@ -175,6 +175,8 @@ private:
 
     // ---- operator conveniences: private -----------------------------------
     void buildKeyBindings();
+    // The find highlights and the first-run note over the terminal view.
+    void buildViewLayers();
     void placeFindBar();
     QObject* m_keyBindings = nullptr; // owns the actions of the key bindings
     ScreenSearch* m_screenSearch = nullptr;

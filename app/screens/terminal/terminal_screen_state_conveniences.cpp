@@ -15,7 +15,9 @@
 #include "main/theme.h"
 #include "screens/common/snack_bar.h"
 #include "screens/find/find_bar.h"
+#include "screens/find/match_highlight_layer.h"
 #include "screens/find/screen_search.h"
+#include "screens/terminal/first_run_hint.h"
 #include "screens/terminal/terminal_keys.h"
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_zoom.h"
@@ -78,6 +80,14 @@ void TerminalScreenState::buildKeyBindings() {
         bind(QStringLiteral("shortcutKey%1").arg(i + 1), {TerminalKeys::shortcutKey(i)},
              [this, i] { runShortcutKey(i); });
     }
+}
+
+void TerminalScreenState::buildViewLayers() {
+    TerminalView* view = terminalView();
+    if (!view)
+        return;
+    new MatchHighlightLayer(view, m_screenSearch);
+    new FirstRunHint(view, m_terminalProvider);
 }
 
 void TerminalScreenState::runShortcutKey(int index) {

@@ -1,0 +1,93 @@
+#include "screens/find/match_highlight_layer.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "providers/terminal_provider.h"
+#include "screens/find/screen_search.h"
+#include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_line_index.h"
+#include "screens/terminal/terminal_view.h"
+
+MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* search)
+    : QWidget(view), m_view(view), m_search(search) {
+    setObjectName(QStringLiteral("matchHighlightLayer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    // The viewport takes its new size after the view's own resize event.
+    view->viewport()->installEventFilter(this);
+    const auto refresh = [this] { follow(); };
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
+    connect(search, &ScreenSearch::changed, this, refresh);
+    follow();
+}
+
+void MatchHighlightLayer::follow() {
+    if (!m_view || !m_search)
+        return;
+    // Hidden without matches: over the viewport it would cost the view its
+    // fast scrolling.
+    const bool wanted = !m_search->matches().isEmpty();
+    if (wanted) {
+        setGeometry(m_view->viewport()->geometry());
+        raise();
+        update();
+    }
+    setVisible(wanted);
+}
+
+bool MatchHighlightLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+        follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<std::pair<QRectF, bool>> MatchHighlightLayer::visibleMatchRects() const {
+    QList<std::pair<QRectF, bool>> rects;
+    if (!m_view || !m_search || m_search->matches().isEmpty() || !m_view->isLaidOut())
+        return rects;
+    const QWidget* viewport = m_view->viewport();
+    const QPointF origin(TerminalView::inset - m_view->horizontalScrollBar()->value(),
+                         TerminalView::inset - m_view->verticalScrollBar()->value());
+    // From the start of the first line in sight to the end of the last one.
+    const TerminalLineIndex& index = m_view->lineIndex();
+    const qsizetype first = index.lineStart(index.lineAt(m_view->offsetAt(QPoint(0, 0))));
+    const qsizetype last =
+        index.lineEnd(index.lineAt(m_view->offsetAt(QPoint(0, viewport->height()))));
+    const auto [from, to] = m_search->matchesTouching(first, last + 1);
+    const qsizetype length = m_search->matchLength();
+    const qsizetype current = m_search->currentIndex();
+    for (qsizetype i = from; i < to; ++i) {
+        const qsizetype start = m_search->matches()[i];
+        const QPointF a = m_view->caretPoint(start);
+        const QPointF b = m_view->caretPoint(start + length);
+        QRectF rect;
+        if (qFuzzyCompare(a.y() + 1, b.y() + 1)) {
+            rect = QRectF(a, QPointF(b.x(), a.y() + TerminalStyles::lineHeight));
+        } else {
+            // Across a line feed: the part on the first line, to its end.
+            rect = QRectF(a, QSizeF(TerminalStyles::fontPixelSize / 2, TerminalStyles::lineHeight));
+        }
+        rects.append({rect.translated(origin), i == current});
+    }
+    return rects;
+}
+
+void MatchHighlightLayer::paintEvent(QPaintEvent*) {
+    if (!m_view)
+        return;
+    QPainter painter(this);
+    painter.setClipRect(QRect(TerminalView::inset, 0, m_view->horizontalViewportWidth(), height()));
+    for (const auto& [rect, isCurrent] : visibleMatchRects()) {
+        if (isCurrent) {
+            painter.fillRect(rect, QColor::fromRgba(currentColor));
+            painter.setPen(QColor::fromRgba(0xFFFF9800));
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        } else {
+            painter.fillRect(rect, QColor::fromRgba(matchColor));
+        }
+    }
+}
