@@ -17,6 +17,7 @@ MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* searc
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     // The viewport takes its new size after the view's own resize event.
+    m_viewport = view->viewport();
     view->viewport()->installEventFilter(this);
     const auto refresh = [this] { follow(); };
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
@@ -40,7 +41,7 @@ void MatchHighlightLayer::follow() {
 }
 
 bool MatchHighlightLayer::eventFilter(QObject* watched, QEvent* event) {
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         follow();
     return QWidget::eventFilter(watched, event);
 }

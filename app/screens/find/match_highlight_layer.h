@@ -30,5 +30,8 @@ private:
     void follow();
 
     QPointer<TerminalView> m_view;
+    // Watched for its size; compared as a plain widget, since its events
+    // also arrive while the view is being destroyed.
+    QPointer<QWidget> m_viewport;
     QPointer<ScreenSearch> m_search;
 };

@@ -24,6 +24,7 @@ FirstRunHint::FirstRunHint(TerminalView* view, TerminalProvider* provider)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     // The viewport takes its new size after the view's own resize event.
+    m_viewport = view->viewport();
     view->viewport()->installEventFilter(this);
     if (provider)
         connect(provider, &TerminalProvider::changed, this, &FirstRunHint::follow);
@@ -60,7 +61,7 @@ void FirstRunHint::follow() {
 }
 
 bool FirstRunHint::eventFilter(QObject* watched, QEvent* event) {
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         follow();
     return QWidget::eventFilter(watched, event);
 }
