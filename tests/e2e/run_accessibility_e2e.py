@@ -27,7 +27,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, close_window, find_window, log, screenshot, start_xvfb,  # noqa: E402
+from run_e2e import (Hook, close_window, find_window, log, program_env,  # noqa: E402
+                     rerun_in_private_bus,
+                     screenshot, start_xvfb,
                      stop_processes, wait_for, xdotool)
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -266,12 +268,8 @@ def main():
     args = parser.parse_args()
 
     # The AT-SPI bus hangs off this run's own D-Bus session, never the desktop's.
-    if not os.environ.get("SABLO_A11Y_BUS"):
-        if not shutil.which("dbus-run-session"):
-            print("e2e: FAILED: dbus-run-session is missing\n0 passed, 1 failed")
-            return 1
-        os.environ["SABLO_A11Y_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    if not rerun_in_private_bus("SABLO_A11Y_BUS"):
+        return 1
 
     from Xlib import display as xdisplay
 
@@ -280,17 +278,8 @@ def main():
     try:
         xvfb, display_name = start_xvfb()
         processes.append(xvfb)
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": display_name,
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "HOME": scratch,
-            "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
-            "XDG_DATA_HOME": os.path.join(scratch, "data"),
-            "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
-            "SABLO_AUTOMATION_SOCKET": os.path.join(scratch, "hook"),
-        })
+        env = program_env(display_name, scratch)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_IM_MODULE", None)
         os.environ["DISPLAY"] = display_name
         start_accessibility_bus(env, processes)

@@ -154,6 +154,35 @@ def check_disconnect_logged(sim_log, before):
     log("the simulator logged the /disconnect sent at close")
 
 
+def program_env(display_name, scratch):
+    """The program's environment: this display, and every folder it writes in `scratch`."""
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": display_name,
+        "QT_QPA_PLATFORM": "xcb",
+        "HOME": scratch,
+        "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
+        "XDG_DATA_HOME": os.path.join(scratch, "data"),
+        "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
+        "SABLO_AUTOMATION_SOCKET": os.path.join(scratch, "hook"),
+    })
+    return env
+
+
+def rerun_in_private_bus(marker):
+    """Runs this script again inside its own D-Bus session, never the desktop's.
+
+    Returns only when already inside one (`marker` set); False when dbus-run-session is missing.
+    """
+    if os.environ.get(marker):
+        return True
+    if not shutil.which("dbus-run-session"):
+        print("e2e: FAILED: dbus-run-session is missing\n0 passed, 1 failed")
+        return False
+    os.environ[marker] = "1"
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+
+
 def stop_processes(processes):
     """Ends the started processes, newest first, killing any that do not stop within 5 s."""
     for process in reversed(processes):
@@ -186,16 +215,7 @@ def main():
             stdout=subprocess.DEVNULL, stderr=open(os.path.join(scratch, "sim.log"), "w"))
         processes.append(simulator)
 
-        env = dict(os.environ)
-        env.update({
-            "DISPLAY": display_name,
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": scratch,
-            "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
-            "XDG_DATA_HOME": os.path.join(scratch, "data"),
-            "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
-            "SABLO_AUTOMATION_SOCKET": os.path.join(scratch, "hook"),
-        })
+        env = program_env(display_name, scratch)
         program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT)
         processes.append(program)

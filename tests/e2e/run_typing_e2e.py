@@ -25,7 +25,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, close_window, find_window, log, screenshot, stop_processes,  # noqa: E402
+from run_e2e import (Hook, close_window, find_window, log, program_env,  # noqa: E402
+                     rerun_in_private_bus,
+                     screenshot, stop_processes,
                      start_xvfb, wait_for, xdotool)
 
 BACKGROUND = (0x1E, 0x1E, 0x1E)
@@ -166,12 +168,8 @@ def main():
     args = parser.parse_args()
 
     # The input method talks over its own D-Bus session, never the desktop's.
-    if args.case == "pinyin" and not os.environ.get("SABLO_TYPING_BUS"):
-        if not shutil.which("dbus-run-session"):
-            print("e2e: FAILED: dbus-run-session is missing\n0 passed, 1 failed")
-            return 1
-        os.environ["SABLO_TYPING_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    if args.case == "pinyin" and not rerun_in_private_bus("SABLO_TYPING_BUS"):
+        return 1
 
     from Xlib import display as xdisplay
 
@@ -181,15 +179,7 @@ def main():
     try:
         xvfb, display_name = start_xvfb()
         processes.append(xvfb)
-        env.update({
-            "DISPLAY": display_name,
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": scratch,
-            "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
-            "XDG_DATA_HOME": os.path.join(scratch, "data"),
-            "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
-            "SABLO_AUTOMATION_SOCKET": os.path.join(scratch, "hook"),
-        })
+        env = program_env(display_name, scratch)
         env.pop("QT_IM_MODULE", None)
         if args.case == "pinyin":
             start_ibus(env)
