@@ -212,7 +212,12 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     m_confirmBox = new QCheckBox(tr("执行前确认"));
     m_confirmBox->setObjectName(QStringLiteral("confirmCommands"));
-    m_confirmBox->setStyleSheet(QStringLiteral("QCheckBox { color: #00FF00; }"));
+    // The platform's indicator is a dark box on the dark page; this one shows.
+    m_confirmBox->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #00FF00; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #00FF00;"
+        " border-radius: 3px; }"
+        "QCheckBox::indicator:checked { background-color: #00FF00; }"));
     m_confirmBox->setCursor(Qt::PointingHandCursor);
     connect(m_confirmBox, &QCheckBox::toggled, m_state, &SettingsScreenState::setConfirmCommands);
     auto* confirmHint =
