@@ -3,7 +3,8 @@
 
 Starts Xvfb, the gateway simulator and the real program; connects through the
 account manager's quick-connect form, types an AV command and presses Enter with
-real X input (xdotool), checks the screen text, takes screenshots, and closes the
+real X input (xdotool), checks the screen text, finds and zooms with real keys
+(the zoom measured on the screen's pixels), takes screenshots, and closes the
 window the way a window manager's close button does (WM_DELETE_WINDOW),
 expecting exit code 0. The test build's automation hook only tells where the
 controls are and what the terminal shows.
@@ -92,6 +93,35 @@ def screenshot(env, folder, name, window):
     target = os.path.join(folder, name)
     subprocess.run(["import", "-window", hex(window.id), target], env=env, check=True)
     log(f"screenshot {target}")
+
+
+def inked_row_tops(dpy, left, top, width, height):
+    """Tops of the bands of screen rows in the area that hold bright (text) pixels."""
+    image = dpy.screen().root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    stride = len(data) // height
+    tops, in_ink = [], False
+    for y in range(height):
+        row = data[y * stride:y * stride + width * 4]
+        inked = any(row[i] > 110 or row[i + 1] > 110 or row[i + 2] > 110
+                    for i in range(0, len(row), 4))
+        if inked and not in_ink:
+            tops.append(top + y)
+        in_ink = inked
+    return tops
+
+
+def row_pitch(env, dpy, hook):
+    """The distance between drawn text rows above the terminal cursor, in screen pixels."""
+    x, y, _, _ = (int(v) for v in hook.ask("cursor").split())
+    height = min(300, y - 60)
+    tops = inked_row_tops(dpy, max(0, x - 8), y - height, 400, height - 2)
+    gaps = sorted(b - a for a, b in zip(tops, tops[1:]))
+    if len(gaps) < 3:
+        raise RuntimeError(f"too few text rows to measure above the cursor: {tops}")
+    # Empty lines make double gaps; one row is the smallest gap and those close to it.
+    rows = [gap for gap in gaps if gap <= gaps[0] * 1.4]
+    return sum(rows) / len(rows)
 
 
 def find_window(dpy, title):
@@ -285,6 +315,24 @@ def main():
         screenshot(env, args.screenshots, "find.png", window)
         xdotool(env, "key", "Escape")
         wait_for("the marks gone", lambda: hook.ask("matches") == "none", timeout=5)
+
+        # Zoom with the keyboard: three Ctrl+= make the text rows taller on the
+        # screen; Ctrl+0 brings the default size back.
+        time.sleep(0.3)
+        pitch = row_pitch(env, dpy, hook)
+        for _ in range(3):
+            xdotool(env, "key", "ctrl+equal")
+        time.sleep(0.5)
+        zoomed = row_pitch(env, dpy, hook)
+        if not pitch * 1.15 < zoomed < pitch * 1.4:
+            raise RuntimeError(f"Ctrl+= x3 must enlarge the text rows by about 16/13: "
+                               f"{pitch:.1f} -> {zoomed:.1f} px")
+        log(f"zoom: text rows {pitch:.1f} px apart, {zoomed:.1f} px after Ctrl+= x3")
+        xdotool(env, "key", "ctrl+0")
+        time.sleep(0.5)
+        restored = row_pitch(env, dpy, hook)
+        if abs(restored - pitch) > 0.6:
+            raise RuntimeError(f"Ctrl+0 must bring the rows back: {pitch:.1f} -> {restored:.1f} px")
 
         click(env, hook, "AI 设置")
         wait_for("the settings page", lambda: hook.find("预设服务商"))

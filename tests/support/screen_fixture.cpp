@@ -33,7 +33,7 @@ bool ScreenFixture::start() {
     m_scope = std::make_unique<ProviderScope>([this] {
         TerminalProvider::Environment environment;
         environment.gatewayUrl = gateway.baseUrl();
-        environment.preferences = prefs;
+        environment.preferences = preferences ? preferences : prefs;
         environment.credentials = credentials;
         return std::make_unique<TerminalProvider>(std::move(environment));
     });

@@ -8,6 +8,7 @@
 
 class InMemoryCredentialStore;
 class InMemoryPreferencesStore;
+class PreferencesStore;
 class ProviderScope;
 class QAction;
 class TerminalProvider;
@@ -32,6 +33,8 @@ public:
     TestGatewayServer gateway;
     std::shared_ptr<InMemoryPreferencesStore> prefs;
     std::shared_ptr<InMemoryCredentialStore> credentials;
+    // Used instead of `prefs` when set before start(), e.g. a settings file.
+    std::shared_ptr<PreferencesStore> preferences;
 
     ProviderScope* scope() const { return m_scope.get(); }
     TerminalScreen* screen() const { return m_screen; }

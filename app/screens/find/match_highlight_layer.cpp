@@ -6,7 +6,6 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/find/screen_search.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_line_index.h"
 #include "screens/terminal/terminal_view.h"
 
@@ -23,6 +22,7 @@ MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* searc
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
     connect(search, &ScreenSearch::changed, this, refresh);
+    connect(view, &TerminalView::fontPixelsChanged, this, refresh);
     follow();
 }
 
@@ -61,16 +61,17 @@ QList<std::pair<QRectF, bool>> MatchHighlightLayer::visibleMatchRects() const {
     const auto [from, to] = m_search->matchesTouching(first, last + 1);
     const qsizetype length = m_search->matchLength();
     const qsizetype current = m_search->currentIndex();
+    const TerminalMetrics& metrics = m_view->metrics();
     for (qsizetype i = from; i < to; ++i) {
         const qsizetype start = m_search->matches()[i];
         const QPointF a = m_view->caretPoint(start);
         const QPointF b = m_view->caretPoint(start + length);
         QRectF rect;
         if (qFuzzyCompare(a.y() + 1, b.y() + 1)) {
-            rect = QRectF(a, QPointF(b.x(), a.y() + TerminalStyles::lineHeight));
+            rect = QRectF(a, QPointF(b.x(), a.y() + metrics.lineHeight()));
         } else {
             // Across a line feed: the part on the first line, to its end.
-            rect = QRectF(a, QSizeF(TerminalStyles::fontPixelSize / 2, TerminalStyles::lineHeight));
+            rect = QRectF(a, QSizeF(metrics.lineFeedWidth(), metrics.lineHeight()));
         }
         rects.append({rect.translated(origin), i == current});
     }

@@ -121,13 +121,13 @@ QList<StyledRun> runsOf(const QString& line, const RunSpans& spans) {
 
 } // namespace
 
-QFont TerminalStyles::baseFont() {
+QFont TerminalStyles::baseFont(int pixels) {
     QFont font;
     // The bundled file registers as "JetBrains Mono"; the first name is the
     // family the screen asks for, the last one covers Chinese text.
     font.setFamilies({u"JetBrainsMono"_s, u"JetBrains Mono"_s, u"WenQuanYi Micro Hei"_s});
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(int(fontPixelSize));
+    font.setPixelSize(pixels);
     return font;
 }
 

@@ -12,6 +12,8 @@
 #include <Qt>
 #include <vector>
 
+#include "screens/terminal/terminal_metrics.h"
+
 enum class TerminalRunStyle : quint8 {
     Base,
     Prompt,
@@ -47,18 +49,18 @@ struct RunSpan {
 };
 using RunSpans = std::vector<RunSpan>;
 
-// The fixed look of the terminal text.
+// The look of the terminal text; the sizes are those at the default font size.
 struct TerminalStyles {
-    static constexpr qreal fontPixelSize = 13;
-    static constexpr qreal lineHeight = 19.5; // 1.5 x the font size
+    static constexpr qreal fontPixelSize = TerminalMetrics::defaultFontPixels;
+    static constexpr qreal lineHeight = TerminalMetrics().lineHeight(); // 19.5
     static constexpr QRgb background = 0xFF1E1E1E;
     static constexpr QRgb selection = 0x6600FF00;
     static constexpr QRgb cursorBar = 0xFF00FF00;
     static constexpr qreal cursorBarWidth = 2;
-    static constexpr qreal cursorBarHeight = 18;
+    static constexpr qreal cursorBarHeight = TerminalMetrics().cursorBarHeight(); // 18
 
     // "JetBrainsMono" with the installed family name and a CJK fallback.
-    static QFont baseFont();
+    static QFont baseFont(int pixels = TerminalMetrics::defaultFontPixels);
     static QColor color(TerminalRunStyle style);
     static QTextCharFormat format(TerminalRunStyle style);
 };

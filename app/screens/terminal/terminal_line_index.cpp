@@ -1,5 +1,6 @@
 #include "screens/terminal/terminal_line_index.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTextOption>
 #include <algorithm>
@@ -34,7 +35,17 @@ inline char16_t shownUnit(char16_t code) {
 
 } // namespace
 
-TerminalLineIndex::TerminalLineIndex(const QFont& font) : m_font(font) {
+TerminalLineIndex::TerminalLineIndex(const QFont& font) {
+    measureFont(font);
+    m_lines.emplace_back();
+}
+
+TerminalLineIndex::~TerminalLineIndex() = default;
+
+void TerminalLineIndex::measureFont(const QFont& font) {
+    m_font = font;
+    m_metrics.fontPixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    m_advances.clear();
     const QFontMetricsF metrics(font);
     QFont bold = font;
     bold.setBold(true);
@@ -48,12 +59,14 @@ TerminalLineIndex::TerminalLineIndex(const QFont& font) : m_font(font) {
     // The extra line height is shared above and below the glyphs in the
     // proportion of ascent to descent.
     const qreal glyphHeight = metrics.ascent() + metrics.descent();
-    m_baseline = glyphHeight > 0 ? metrics.ascent() * TerminalStyles::lineHeight / glyphHeight
+    m_baseline = glyphHeight > 0 ? metrics.ascent() * m_metrics.lineHeight() / glyphHeight
                                  : metrics.ascent();
-    m_lines.emplace_back();
 }
 
-TerminalLineIndex::~TerminalLineIndex() = default;
+TerminalLineIndex::Damage TerminalLineIndex::setFont(const QFont& font, QStringView text) {
+    measureFont(font);
+    return rebuild(text);
+}
 
 char16_t TerminalLineIndex::shownCode(char16_t code) {
     return shownUnit(code);

@@ -21,6 +21,7 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
+#include "screens/terminal/terminal_metrics.h"
 
 class TerminalLineIndex {
 public:
@@ -44,8 +45,13 @@ public:
     static char16_t shownCode(char16_t code);
     static QString shownText(QStringView line);
 
+    // The font's pixel size sets the row height and the other metrics.
     explicit TerminalLineIndex(const QFont& font);
     ~TerminalLineIndex();
+
+    // Measures `text` anew in another font: widths, advances and baseline
+    // follow, laid-out lines are dropped.
+    Damage setFont(const QFont& font, QStringView text);
 
     Damage rebuild(QStringView text);
     // `edits` are the model's edits, oldest first, that turned the text this
@@ -90,6 +96,8 @@ public:
     qsizetype cachedLayoutLength() const;
 
     const QFont& font() const { return m_font; }
+    const TerminalMetrics& metrics() const { return m_metrics; }
+    qreal lineHeight() const { return m_metrics.lineHeight(); }
     // Where a row's baseline lies below the row's top.
     qreal baseline() const { return m_baseline; }
 
@@ -110,6 +118,7 @@ private:
     // A line's laid-out chunks by chunk number.
     using ChunkLayouts = std::map<qsizetype, std::unique_ptr<QTextLayout>>;
 
+    void measureFont(const QFont& font);
     qreal measure(QStringView line) const;
     Line measuredLine(QStringView text, qsizetype start, qsizetype end) const;
     static qsizetype chunkEnd(QStringView line, qsizetype from);
@@ -120,6 +129,7 @@ private:
     void recomputeMaxWidth();
 
     QFont m_font;
+    TerminalMetrics m_metrics;
     qreal m_advance = 0;      // of one ASCII character when the font is monospaced
     bool m_monospace = false; // plain ASCII lines can then be measured by length
     qreal m_baseline = 0;

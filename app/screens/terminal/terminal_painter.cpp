@@ -7,25 +7,24 @@
 #include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_line_index.h"
 
-std::pair<qsizetype, qsizetype>
-TerminalPainter::rowsIn(const QRectF& area, const QPointF& textOrigin, qsizetype lineCount) {
+std::pair<qsizetype, qsizetype> TerminalPainter::rowsIn(const QRectF& area,
+                                                        const QPointF& textOrigin,
+                                                        qsizetype lineCount, qreal lineHeight) {
     const qreal top = area.top() - textOrigin.y();
     const qreal bottom = area.bottom() - textOrigin.y();
-    const auto first =
-        std::max<qsizetype>(0, qsizetype(std::floor(top / TerminalStyles::lineHeight)));
-    const auto last = std::min<qsizetype>(
-        lineCount - 1, qsizetype(std::floor(bottom / TerminalStyles::lineHeight)));
+    const auto first = std::max<qsizetype>(0, qsizetype(std::floor(top / lineHeight)));
+    const auto last =
+        std::min<qsizetype>(lineCount - 1, qsizetype(std::floor(bottom / lineHeight)));
     return {first, last};
 }
 
-QRectF TerminalPainter::cursorBarRect(const QPointF& caret) {
-    return QRectF(caret, QSizeF(TerminalStyles::cursorBarWidth, TerminalStyles::cursorBarHeight));
+QRectF TerminalPainter::cursorBarRect(const QPointF& caret, const TerminalMetrics& metrics) {
+    return QRectF(caret, QSizeF(TerminalStyles::cursorBarWidth, metrics.cursorBarHeight()));
 }
 
-QRectF TerminalPainter::preeditRect(const Preedit& preedit) {
+QRectF TerminalPainter::preeditRect(const Preedit& preedit, const TerminalMetrics& metrics) {
     const qreal width = preedit.layout->lineAt(0).naturalTextWidth();
-    return QRectF(preedit.at,
-                  QSizeF(width + TerminalStyles::cursorBarWidth, TerminalStyles::lineHeight));
+    return QRectF(preedit.at, QSizeF(width + TerminalStyles::cursorBarWidth, metrics.lineHeight()));
 }
 
 void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QStringView text,
@@ -40,13 +39,14 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
 
     QTextCharFormat selectionFormat;
     selectionFormat.setBackground(QColor::fromRgba(TerminalStyles::selection));
+    const TerminalMetrics& metrics = index.metrics();
+    const qreal lineHeight = metrics.lineHeight();
     // A selected line feed shows as a narrow box so selected empty lines are visible.
-    const qreal lineFeedWidth = TerminalStyles::fontPixelSize / 2;
+    const qreal lineFeedWidth = metrics.lineFeedWidth();
 
-    const auto [first, last] = rowsIn(clip, frame.textOrigin, index.lineCount());
+    const auto [first, last] = rowsIn(clip, frame.textOrigin, index.lineCount(), lineHeight);
     for (qsizetype line = first; line <= last; ++line) {
-        const QPointF position =
-            frame.textOrigin + QPointF(0, qreal(line) * TerminalStyles::lineHeight);
+        const QPointF position = frame.textOrigin + QPointF(0, qreal(line) * lineHeight);
         const qsizetype lineStart = index.lineStart(line);
         const qsizetype lineEnd = index.lineEnd(line);
         // Only the chunks in the horizontal view are laid out and drawn.
@@ -71,28 +71,27 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
         if (frame.selection && frame.selection->first <= lineEnd &&
             lineEnd < frame.selection->second && lineEnd < text.size()) {
             const qreal x = index.lineWidth(line);
-            painter.fillRect(
-                QRectF(position + QPointF(x, 0), QSizeF(lineFeedWidth, TerminalStyles::lineHeight)),
-                QColor::fromRgba(TerminalStyles::selection));
+            painter.fillRect(QRectF(position + QPointF(x, 0), QSizeF(lineFeedWidth, lineHeight)),
+                             QColor::fromRgba(TerminalStyles::selection));
         }
     }
 
     if (frame.preedit && frame.preedit->layout) {
         // Covers the characters behind it: the composition is not yet text.
         const Preedit& preedit = *frame.preedit;
-        const QRectF area = preeditRect(preedit).translated(frame.textOrigin);
+        const QRectF area = preeditRect(preedit, metrics).translated(frame.textOrigin);
         painter.fillRect(area, QColor::fromRgba(TerminalStyles::background));
         preedit.layout->draw(&painter, area.topLeft());
         if (preedit.cursor >= 0) {
             const qreal x = preedit.layout->lineAt(0).cursorToX(preedit.cursor);
-            painter.fillRect(cursorBarRect(area.topLeft() + QPointF(x, 0)),
+            painter.fillRect(cursorBarRect(area.topLeft() + QPointF(x, 0), metrics),
                              QColor::fromRgba(TerminalStyles::cursorBar));
         }
     }
 
     if (frame.caret && frame.cursorOpacity > 0) {
         painter.setOpacity(frame.cursorOpacity);
-        painter.fillRect(cursorBarRect(*frame.caret).translated(frame.textOrigin),
+        painter.fillRect(cursorBarRect(*frame.caret, metrics).translated(frame.textOrigin),
                          QColor::fromRgba(TerminalStyles::cursorBar));
     }
     painter.restore();

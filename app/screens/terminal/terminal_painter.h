@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "screens/terminal/terminal_metrics.h"
+
 class QPainter;
 class QTextLayout;
 class TerminalLineIndex;
@@ -37,12 +39,13 @@ public:
     // Rows [first, last] of the text that meet `area` (viewport pixels);
     // empty (first > last) when none does.
     static std::pair<qsizetype, qsizetype> rowsIn(const QRectF& area, const QPointF& textOrigin,
-                                                  qsizetype lineCount);
+                                                  qsizetype lineCount, qreal lineHeight);
     // The cursor bar for a caret point, in text coordinates.
-    static QRectF cursorBarRect(const QPointF& caret);
+    static QRectF cursorBarRect(const QPointF& caret, const TerminalMetrics& metrics);
     // What a composition covers, in text coordinates.
-    static QRectF preeditRect(const Preedit& preedit);
+    static QRectF preeditRect(const Preedit& preedit, const TerminalMetrics& metrics);
 
+    // Sizes come from the index's metrics.
     static void paint(QPainter& painter, TerminalLineIndex& index, QStringView text,
                       const Frame& frame);
 };

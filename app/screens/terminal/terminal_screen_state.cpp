@@ -128,6 +128,7 @@ void TerminalScreenState::build() {
     column->addWidget(buildFrameProbe());
     wireTerminalView();
     buildViewLayers();
+    connectZoom();
 
     // The bindings reach the screen as shortcuts before the terminal view
     // sees the key.

@@ -177,6 +177,8 @@ private:
     void buildKeyBindings();
     // The find highlights and the first-run note over the terminal view.
     void buildViewLayers();
+    // The view takes the zoom's size, now and on each change; Ctrl+wheel zooms.
+    void connectZoom();
     void placeFindBar();
     QObject* m_keyBindings = nullptr; // owns the actions of the key bindings
     ScreenSearch* m_screenSearch = nullptr;

@@ -90,6 +90,21 @@ void TerminalScreenState::buildViewLayers() {
     new FirstRunHint(view, m_terminalProvider);
 }
 
+void TerminalScreenState::connectZoom() {
+    TerminalView* view = terminalView();
+    if (!view || !m_terminalZoom)
+        return;
+    // The stored size arrives once the preferences are read, after the view exists.
+    view->setFontPixels(m_terminalZoom->fontPixels());
+    connect(m_terminalZoom, &TerminalZoom::fontPixelsChanged, view, &TerminalView::setFontPixels);
+    connect(view, &TerminalView::zoomRequested, m_terminalZoom, [zoom = m_terminalZoom](int steps) {
+        for (; steps > 0; --steps)
+            zoom->zoomIn();
+        for (; steps < 0; ++steps)
+            zoom->zoomOut();
+    });
+}
+
 void TerminalScreenState::runShortcutKey(int index) {
     TerminalProvider* sessionModel = m_terminalProvider;
     if (!sessionModel)
@@ -202,8 +217,7 @@ void TerminalScreenState::scrollToCurrentMatch() {
     const QPointF end = view->caretPoint(*match + m_screenSearch->matchLength());
     QScrollBar* vertical = view->verticalScrollBar();
     const double height = view->viewport()->height();
-    // A line's height: where the next line would start.
-    const double lineHeight = std::max(1.0, view->fontMetrics().lineSpacing() * 1.0);
+    const double lineHeight = view->metrics().lineHeight();
     const bool visible =
         start.y() >= vertical->value() && start.y() + lineHeight <= vertical->value() + height;
     if (!visible) {

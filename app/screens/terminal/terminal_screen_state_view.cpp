@@ -108,7 +108,8 @@ QPointF TerminalScreenState::calculateCursorPosition(const QString& text,
         text.size() == m_terminalProvider->terminalContent().size()) {
         return view->caretPoint(cursorOffset);
     }
-    return TerminalView::caretPointIn(text, cursorOffset);
+    return TerminalView::caretPointIn(
+        text, cursorOffset, view ? view->fontPixels() : TerminalMetrics::defaultFontPixels);
 }
 
 QCoro::Task<void> TerminalScreenState::launchUrl(QString url) {

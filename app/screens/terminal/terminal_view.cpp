@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kScrollStep = 20; // about one line per wheel step
+// Ctrl+wheel: one font size step per notch.
+constexpr int kWheelNotch = 120;
 // Rows kept laid out beyond the visible ones, so a small scroll reuses them.
 constexpr qsizetype kLayoutMargin = 8;
 // A region of more pieces is painted as its bounding rectangle.
@@ -55,8 +56,8 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(kScrollStep);
-    horizontalScrollBar()->setSingleStep(kScrollStep);
+    verticalScrollBar()->setSingleStep(scrollStep());
+    horizontalScrollBar()->setSingleStep(scrollStep());
     m_dragScrollTimer = new QTimer(this);
     m_dragScrollTimer->setInterval(kDragScrollMs);
     connect(m_dragScrollTimer, &QTimer::timeout, this, &TerminalView::dragScrollStep);
@@ -145,8 +146,9 @@ QRect TerminalView::viewportRect(const QRectF& textRect) const {
 }
 
 QRect TerminalView::rowsRect(qsizetype first, qsizetype last) const {
-    const qreal top = textOrigin().y() + qreal(first) * TerminalStyles::lineHeight;
-    const qreal bottom = textOrigin().y() + qreal(last + 1) * TerminalStyles::lineHeight;
+    const qreal lineHeight = m_index->lineHeight();
+    const qreal top = textOrigin().y() + qreal(first) * lineHeight;
+    const qreal bottom = textOrigin().y() + qreal(last + 1) * lineHeight;
     const QRect viewportArea = viewport()->rect();
     const qreal clippedBottom = std::min<qreal>(bottom, viewportArea.bottom() + 1);
     const qreal clippedTop = std::max<qreal>(top, viewportArea.top());
@@ -163,15 +165,15 @@ QPointF TerminalView::caretPoint(qsizetype offset) const {
     }
     // Between an edit and its notification the index may lag behind.
     if (m_index->textLength() != content.size()) {
-        return caretPointIn(content, offset);
+        return caretPointIn(content, offset, fontPixels());
     }
     offset = std::clamp<qsizetype>(offset, 0, content.size());
     const qsizetype line = m_index->lineAt(offset);
     return QPointF(m_index->cursorToX(content, line, offset - m_index->lineStart(line)),
-                   qreal(line) * TerminalStyles::lineHeight);
+                   qreal(line) * m_index->lineHeight());
 }
 
-QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset) {
+QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset, int fontPixels) {
     if (text.isEmpty()) {
         return {};
     }
@@ -182,11 +184,10 @@ QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset) {
         end = text.size();
     }
     const qsizetype line = text.first(start).count(u'\n');
-    TerminalLineIndex index(TerminalStyles::baseFont());
+    TerminalLineIndex index(TerminalStyles::baseFont(fontPixels));
     const QStringView lineText = text.mid(start, end - start);
     index.rebuild(lineText);
-    return QPointF(index.cursorToX(lineText, 0, offset - start),
-                   qreal(line) * TerminalStyles::lineHeight);
+    return QPointF(index.cursorToX(lineText, 0, offset - start), qreal(line) * index.lineHeight());
 }
 
 qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
@@ -196,7 +197,7 @@ qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
     }
     const QPointF point = QPointF(viewportPosition) - textOrigin();
     const qsizetype line = std::clamp<qsizetype>(
-        qsizetype(std::floor(point.y() / TerminalStyles::lineHeight)), 0, m_index->lineCount() - 1);
+        qsizetype(std::floor(point.y() / m_index->lineHeight())), 0, m_index->lineCount() - 1);
     const qsizetype column = m_index->xToCursor(content, line, point.x());
     const qsizetype start = m_index->lineStart(line);
     return start + std::clamp<qsizetype>(column, 0, m_index->lineEnd(line) - start);
@@ -208,7 +209,7 @@ QString TerminalView::linkAt(QPoint viewportPosition) const {
         return {};
     }
     const QPointF point = QPointF(viewportPosition) - textOrigin();
-    const qsizetype line = qsizetype(std::floor(point.y() / TerminalStyles::lineHeight));
+    const qsizetype line = qsizetype(std::floor(point.y() / m_index->lineHeight()));
     if (point.y() < 0 || line >= m_index->lineCount()) {
         return {};
     }
@@ -244,7 +245,7 @@ void TerminalView::setCursorOpacity(qreal opacity) {
     m_cursorOpacity = opacity;
     // A blink step repaints the bar's own rectangle only.
     if (const auto caret = m_paintedCaret ? m_paintedCaret : visibleCaret()) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*caret, metrics())));
     }
 }
 
@@ -254,6 +255,82 @@ void TerminalView::setBottomInsetFraction(double fraction) {
     }
     m_bottomInsetFraction = fraction;
     updateScrollRanges();
+}
+
+int TerminalView::fontPixels() const {
+    return m_index->metrics().fontPixels;
+}
+
+const TerminalMetrics& TerminalView::metrics() const {
+    return m_index->metrics();
+}
+
+int TerminalView::scrollStep() const {
+    // About one row per wheel step.
+    return std::max(1, int(std::lround(m_index->lineHeight())));
+}
+
+void TerminalView::setFontPixels(int pixels) {
+    pixels =
+        std::clamp(pixels, TerminalMetrics::minimumFontPixels, TerminalMetrics::maximumFontPixels);
+    if (pixels == fontPixels()) {
+        return;
+    }
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    // Where the cursor bar stands in the viewport now; an operator who zooms
+    // while at the prompt expects to find its row in the same place afterwards.
+    const QRectF bar = TerminalPainter::cursorBarRect(caretPoint(cursorOffset()), metrics())
+                           .translated(textOrigin());
+    const bool rowInSight = bar.top() >= 0 && bar.bottom() <= viewport()->height();
+    const bool columnInSight =
+        bar.left() >= inset && bar.right() <= inset + horizontalViewportWidth();
+    const qreal scale = qreal(pixels) / qreal(fontPixels());
+    // Otherwise the reader's place in the text is kept: the same (fractional)
+    // row at the top. Within the top inset nothing moves. Sideways the text
+    // keeps its share of the line width at the left (a text at the left edge
+    // stays there), moving only as far as a cursor in sight needs to stay so.
+    const qreal top = vertical->value() <= inset ? vertical->value()
+                                                 : (vertical->value() - inset) * scale + inset;
+    const qreal left = horizontal->value() * scale;
+
+    m_index->setFont(TerminalStyles::baseFont(pixels), text());
+    vertical->setSingleStep(scrollStep());
+    horizontal->setSingleStep(scrollStep());
+    updateScrollRanges();
+
+    const QPointF caret = caretPoint(cursorOffset());
+    qreal verticalTarget = top;
+    if (rowInSight) {
+        const qreal height = viewport()->height();
+        const qreal barHeight = metrics().cursorBarHeight();
+        verticalTarget = inset + caret.y() - bar.top();
+        // A larger bar at the bottom edge moves up to stay whole.
+        verticalTarget = std::max(verticalTarget, inset + caret.y() + barHeight - height);
+        verticalTarget = std::min(verticalTarget, inset + caret.y());
+    }
+    qreal horizontalTarget = left;
+    if (columnInSight) {
+        horizontalTarget = std::min(horizontalTarget, caret.x());
+        horizontalTarget = std::max(horizontalTarget, caret.x() + TerminalStyles::cursorBarWidth -
+                                                          horizontalViewportWidth());
+    }
+    // Rounded down, the row at the top stays the same row.
+    verticalTarget = rowInSight ? std::round(verticalTarget) : std::floor(verticalTarget);
+    vertical->setValue(int(std::clamp<qreal>(verticalTarget, 0, vertical->maximum())));
+    horizontal->setValue(
+        int(std::lround(std::clamp<qreal>(horizontalTarget, 0, horizontal->maximum()))));
+
+    if (!m_preedit.isEmpty()) {
+        setPreedit(m_preedit, m_preeditAttributes); // laid out in the new font
+    }
+    m_paintedCaret.reset();
+    m_paintedPreedit.reset();
+    viewport()->update();
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImFont | Qt::ImCursorRectangle);
+    }
+    emit fontPixelsChanged(pixels);
 }
 
 void TerminalView::onModelChanged() {
@@ -309,17 +386,17 @@ void TerminalView::updateCaret() {
         return;
     }
     if (m_paintedCaret) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret, metrics())));
     }
     if (caret) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*caret)));
+        damage(viewportRect(TerminalPainter::cursorBarRect(*caret, metrics())));
     }
 }
 
 void TerminalView::updateScrollRanges() {
     const int width = viewport()->width();
     const int height = viewport()->height();
-    const qreal contentHeight = inset + qreal(m_index->lineCount()) * TerminalStyles::lineHeight +
+    const qreal contentHeight = inset + qreal(m_index->lineCount()) * m_index->lineHeight() +
                                 height * m_bottomInsetFraction;
     QScrollBar* vertical = verticalScrollBar();
     vertical->setPageStep(std::max(1, height));
@@ -390,8 +467,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     m_paintedPreedit = preeditRect();
 
     // Only the rows in sight (and the cursor's) keep their layouts.
-    const auto [first, last] =
-        TerminalPainter::rowsIn(QRectF(viewport()->rect()), frame.textOrigin, m_index->lineCount());
+    const auto [first, last] = TerminalPainter::rowsIn(QRectF(viewport()->rect()), frame.textOrigin,
+                                                       m_index->lineCount(), m_index->lineHeight());
     m_index->trimLayouts(first - kLayoutMargin, last + kLayoutMargin,
                          m_index->lineAt(cursorOffset()));
 }
@@ -529,6 +606,21 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TerminalView::wheelEvent(QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Zooms instead of scrolling; a fine-grained wheel adds up to whole notches.
+        const int turn = angle.y() != 0 ? angle.y() : angle.x();
+        if ((turn > 0) != (m_zoomWheelAngle > 0)) {
+            m_zoomWheelAngle = 0;
+        }
+        m_zoomWheelAngle += turn;
+        const int steps = m_zoomWheelAngle / kWheelNotch;
+        if (steps != 0) {
+            m_zoomWheelAngle -= steps * kWheelNotch;
+            emit zoomRequested(steps);
+        }
+        event->accept();
+        return;
+    }
     const bool sideways = std::abs(angle.x()) > std::abs(angle.y());
     if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
         QAbstractScrollArea::wheelEvent(event);
@@ -539,7 +631,7 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
     if (!pixels.isNull()) {
         delta = sideways ? pixels.x() : pixels.y();
     } else {
-        delta = (sideways ? angle.x() : angle.y()) * 3 * kScrollStep / 120;
+        delta = (sideways ? angle.x() : angle.y()) * 3 * scrollStep() / kWheelNotch;
     }
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
     event->accept();
@@ -599,6 +691,7 @@ void TerminalView::setPreedit(const QString& text,
         return;
     }
     m_preedit = text;
+    m_preeditAttributes = attributes;
     m_preeditCursor = -1;
     m_preeditLayout.reset();
     if (!text.isEmpty()) {
@@ -636,11 +729,12 @@ std::optional<QRectF> TerminalView::preeditRect() const {
     if (!m_preeditLayout) {
         return std::nullopt;
     }
-    return TerminalPainter::preeditRect({m_preeditLayout.get(), caretPoint(cursorOffset()), 0});
+    return TerminalPainter::preeditRect({m_preeditLayout.get(), caretPoint(cursorOffset()), 0},
+                                        metrics());
 }
 
 QRect TerminalView::cursorRectangle() const {
-    const QRectF bar = TerminalPainter::cursorBarRect(caretPoint(cursorOffset()));
+    const QRectF bar = TerminalPainter::cursorBarRect(caretPoint(cursorOffset()), metrics());
     return bar.translated(textOrigin() + viewport()->geometry().topLeft()).toAlignedRect();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_metrics.h"
 #include <optional>
 #include <utility>
 
@@ -49,8 +50,17 @@ public:
     void setBottomInsetFraction(double fraction); // 0.2, or 0.05 with an on-screen keyboard
 
     // The caret point of `offset` in any text, laid out as the view lays out
-    // its own; for texts that are not the session model's.
-    static QPointF caretPointIn(QStringView text, qsizetype offset);
+    // its own at `fontPixels`; for texts that are not the session model's.
+    static QPointF caretPointIn(QStringView text, qsizetype offset,
+                                int fontPixels = TerminalMetrics::defaultFontPixels);
+
+    // The terminal font's pixel size, clamped to TerminalMetrics' range.
+    // A change measures the text anew and keeps the cursor where it was in
+    // sight (or, when it was out of sight, the top line where it was).
+    int fontPixels() const;
+    void setFontPixels(int pixels);
+    // Row height, cursor bar and the other sizes at the present font size.
+    const TerminalMetrics& metrics() const;
     // Width of the horizontal view the text is shown in (the area less its insets).
     int horizontalViewportWidth() const;
     // The text offset under a viewport position, as a click places it.
@@ -80,6 +90,9 @@ signals:
     // An input method committed `text`, replacing `replacementLength` code
     // units that start `replacementStart` from the cursor.
     void textCommitted(QString text, int replacementStart, int replacementLength);
+    void fontPixelsChanged(int pixels);
+    // Ctrl and the wheel asked for a larger (steps > 0) or smaller font.
+    void zoomRequested(int steps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,6 +110,7 @@ protected:
 private:
     void onModelChanged();
     void updateScrollRanges();
+    int scrollStep() const;
     QStringView text() const;
     qsizetype cursorOffset() const;
     QPointF textOrigin() const;
@@ -125,10 +139,12 @@ private:
     qreal m_cursorOpacity = 1;
     double m_bottomInsetFraction = 0.2;
     bool m_laidOut = false;
+    int m_zoomWheelAngle = 0; // Ctrl+wheel turning not yet a whole step
 
     // keys and the input method
     KeyHandler m_keyHandler;
     QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes; // to lay it out again at another size
     std::unique_ptr<QTextLayout> m_preeditLayout;
     int m_preeditCursor = -1; // -1: the input method hides its cursor
     std::optional<QRectF> m_paintedPreedit;

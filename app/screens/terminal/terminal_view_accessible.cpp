@@ -5,7 +5,6 @@
 
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_view_accessible_events.h"
 
@@ -184,12 +183,12 @@ QRect TerminalViewAccessible::characterRect(int offset) const {
     const QPointF caret = terminal->caretPoint(offset);
     const QPointF next = terminal->caretPoint(offset + 1);
     // A line feed, or a character at a line's end, is as wide as half a line is high.
-    const qreal width = next.y() == caret.y() && next.x() > caret.x()
-                            ? next.x() - caret.x()
-                            : TerminalStyles::lineHeight / 2;
+    const qreal lineHeight = terminal->metrics().lineHeight();
+    const qreal width =
+        next.y() == caret.y() && next.x() > caret.x() ? next.x() - caret.x() : lineHeight / 2;
     const QPointF origin(TerminalView::inset - terminal->horizontalScrollBar()->value(),
                          TerminalView::inset - terminal->verticalScrollBar()->value());
-    const QRectF local(origin + caret, QSizeF(width, TerminalStyles::lineHeight));
+    const QRectF local(origin + caret, QSizeF(width, lineHeight));
     return local.toAlignedRect().translated(terminal->viewport()->mapToGlobal(QPoint(0, 0)));
 }
 
@@ -206,7 +205,7 @@ void TerminalViewAccessible::scrollToSubstring(int startIndex, int) {
     const qreal top = terminal->caretPoint(startIndex).y();
     QScrollBar* bar = terminal->verticalScrollBar();
     const int visible = terminal->viewport()->height() - 2 * TerminalView::inset;
-    if (top < bar->value() || top + TerminalStyles::lineHeight > bar->value() + visible)
+    if (top < bar->value() || top + terminal->metrics().lineHeight() > bar->value() + visible)
         bar->setValue(int(top));
 }
 

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "screens/terminal/terminal_metrics.h"
+
 class TerminalProvider;
 
 // The terminal font size the operator chose with the zoom keys, kept in the
@@ -12,9 +14,9 @@ class TerminalZoom : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int minimumPixels = 8;
-    static constexpr int maximumPixels = 32;
-    static constexpr int defaultPixels = 13;
+    static constexpr int minimumPixels = TerminalMetrics::minimumFontPixels;
+    static constexpr int maximumPixels = TerminalMetrics::maximumFontPixels;
+    static constexpr int defaultPixels = TerminalMetrics::defaultFontPixels;
     static inline const QString preferenceKey = QStringLiteral("terminal_font_size");
 
     // Reads the stored size once the model's preferences are loaded.
