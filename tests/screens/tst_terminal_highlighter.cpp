@@ -206,6 +206,43 @@ private slots:
         }
     }
 
+    // The marks kept for a long line follow its edits as a fresh look at the
+    // edited line finds them.
+    void lineMarksFollowEdits_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<qsizetype>("removed");
+        QTest::addColumn<QString>("inserted");
+        const QString plain = QString(u"CA1501 Y0 "_s).repeated(400);
+        QTest::newRow("typed mark") << plain << qsizetype(50) << qsizetype(0) << u"DS#"_s;
+        QTest::newRow("last letter of a mark")
+            << plain + u"DS"_s << plain.size() + 2 << qsizetype(0) << u"!"_s;
+        QTest::newRow("removal joins a mark")
+            << plain + u"htXXtps://a.cn"_s << plain.size() + 2 << qsizetype(2) << QString();
+        QTest::newRow("only mark deleted")
+            << plain + u"DS# "_s + plain << plain.size() + 2 << qsizetype(1) << QString();
+        QTest::newRow("one of two marks deleted")
+            << u"DS# "_s + plain + u"DS# "_s << plain.size() + 6 << qsizetype(1) << QString();
+        QTest::newRow("mark overwritten")
+            << u"[a](http://b) "_s + plain << qsizetype(3) << qsizetype(2) << u"(("_s;
+        QTest::newRow("edit far from the marks")
+            << u"https://a.cn DS! "_s + plain << qsizetype(2000) << qsizetype(3) << u"xy"_s;
+    }
+
+    void lineMarksFollowEdits() {
+        QFETCH(QString, before);
+        QFETCH(qsizetype, position);
+        QFETCH(qsizetype, removed);
+        QFETCH(QString, inserted);
+        QString after = before;
+        after.replace(position, removed, inserted);
+        const auto updated = terminal_highlighter::updatedLineMarks(
+            terminal_highlighter::lineMarks(before), after, position, inserted.size());
+        QVERIFY(updated == terminal_highlighter::lineMarks(after));
+        QVERIFY(terminal_highlighter::highlightLineSpansNear(after, updated, 0, 2048) ==
+                terminal_highlighter::highlightLineSpansNear(after, 0, 2048));
+    }
+
     void buildTextSpan_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Runs>("expected");

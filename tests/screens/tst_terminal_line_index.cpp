@@ -37,6 +37,43 @@ QString randomPiece(QRandomGenerator& random) {
     return pieces[random.bounded(qsizetype(0), pieces.size())];
 }
 
+// Widths added up chunk by chunk may differ from one sum in the last bits (a
+// line's width is a float), never by a character.
+bool nearlyEqual(qreal a, qreal b) {
+    return std::abs(a - b) <= 0.01 + 1e-6 * std::abs(b);
+}
+
+// An edited long line keeps its own cuts, which need not be those a rebuild
+// makes: its chunks must join to the line, start with a whole character, stay
+// near the chunk length and sit where the widths of the chunks before them end.
+void checkChunks(TerminalLineIndex& index, const QString& text, qsizetype line) {
+    const QStringView lineText = index.lineText(text, line);
+    QCOMPARE(index.chunkStart(line, 0), 0);
+    QCOMPARE(index.chunkX(line, 0), 0.0);
+    QString laidOut;
+    qreal x = 0;
+    for (qsizetype chunk = 0; chunk < index.chunkCount(line); ++chunk) {
+        const qsizetype start = index.chunkStart(line, chunk);
+        const qsizetype end = chunk + 1 < index.chunkCount(line) ? index.chunkStart(line, chunk + 1)
+                                                                 : lineText.size();
+        QVERIFY2(start < end, "no empty chunk");
+        QVERIFY(end - start <= TerminalLineIndex::chunkLength + 64);
+        QVERIFY(chunk == 0 || (!lineText[start].isLowSurrogate() && !lineText[start].isMark()));
+        QVERIFY2(nearlyEqual(index.chunkX(line, chunk), x),
+                 qPrintable(u"chunk %1 at x %2, widths before it %3"_s.arg(chunk)
+                                .arg(index.chunkX(line, chunk))
+                                .arg(x)));
+        // Coloured by the line's kept marks as by a look at the whole line.
+        QVERIFY(index.runsAround(text, line, start) ==
+                terminal_highlighter::highlightLineSpansNear(lineText, start, end));
+        const QTextLayout& layout = index.layout(text, line, chunk);
+        laidOut += layout.text();
+        x += layout.lineAt(0).naturalTextWidth();
+    }
+    QCOMPARE(laidOut, TerminalLineIndex::shownText(lineText));
+    QVERIFY(nearlyEqual(index.lineWidth(line), x));
+}
+
 void compareWithRebuild(TerminalLineIndex& index, const QString& text) {
     TerminalLineIndex fresh(index.font());
     fresh.rebuild(text);
@@ -45,19 +82,28 @@ void compareWithRebuild(TerminalLineIndex& index, const QString& text) {
     for (qsizetype line = 0; line < fresh.lineCount(); ++line) {
         QCOMPARE(index.lineStart(line), fresh.lineStart(line));
         QCOMPARE(index.lineEnd(line), fresh.lineEnd(line));
-        QCOMPARE(index.lineWidth(line), fresh.lineWidth(line));
         // Cached runs and layouts must describe the present line.
         QVERIFY(index.runs(text, line) == fresh.runs(text, line));
-        QCOMPARE(index.chunkCount(line), fresh.chunkCount(line));
-        QString laidOut;
-        for (qsizetype chunk = 0; chunk < index.chunkCount(line); ++chunk) {
-            QCOMPARE(index.chunkStart(line, chunk), fresh.chunkStart(line, chunk));
-            QCOMPARE(index.chunkX(line, chunk), fresh.chunkX(line, chunk));
-            laidOut += index.layout(text, line, chunk).text();
+        if (fresh.chunkCount(line) > 1 || index.chunkCount(line) > 1) {
+            QVERIFY(index.lineText(text, line).size() > TerminalLineIndex::chunkThreshold);
+            // A tab steps from the start of its chunk, so where the cuts are
+            // changes the width of a line with tabs.
+            if (!index.lineText(text, line).contains(u'\t')) {
+                QVERIFY(nearlyEqual(index.lineWidth(line), fresh.lineWidth(line)));
+            }
+            checkChunks(index, text, line);
+            continue;
         }
-        QCOMPARE(laidOut, TerminalLineIndex::shownText(index.lineText(text, line)));
+        QCOMPARE(index.lineWidth(line), fresh.lineWidth(line));
+        QCOMPARE(index.chunkX(line, 0), 0.0);
+        QCOMPARE(index.layout(text, line).text(),
+                 TerminalLineIndex::shownText(index.lineText(text, line)));
     }
-    QCOMPARE(index.maxLineWidth(), fresh.maxLineWidth());
+    qreal widest = 0;
+    for (qsizetype line = 0; line < index.lineCount(); ++line) {
+        widest = std::max<qreal>(widest, index.lineWidth(line));
+    }
+    QCOMPARE(index.maxLineWidth(), widest);
 }
 
 } // namespace
@@ -208,17 +254,20 @@ private slots:
 
     void chunkBoundariesKeepCharactersWhole_data() {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("boundaryBefore"); // what each chunk after the first starts with
+        QTest::addColumn<bool>("cutAfterSpace");
         const QString emoji = u"\U0001F600"_s;
-        QTest::newRow("after a space") << QString(u"CA1501 DS# "_s).repeated(800) << u"C"_s;
-        // Without a space, the cut at 2048 would fall inside the character.
-        QTest::newRow("surrogate pairs") << (u"a"_s + emoji).repeated(3000) << u"a"_s;
-        QTest::newRow("combining marks") << u"ae\u0301"_s.repeated(3000) << u"a"_s;
+        QTest::newRow("after a space") << QString(u"CA1501 DS# "_s).repeated(800) << true;
+        // Without a space, a cut at the chunk length would fall inside a
+        // character: the two letters in front put it there.
+        QTest::newRow("surrogate pairs") << u"bb"_s + (u"a"_s + emoji).repeated(3000) << false;
+        QTest::newRow("combining marks") << u"bb"_s + u"ae\u0301"_s.repeated(3000) << false;
     }
 
     void chunkBoundariesKeepCharactersWhole() {
         QFETCH(QString, line);
-        QFETCH(QString, boundaryBefore);
+        QFETCH(bool, cutAfterSpace);
+        const QChar atLength = line.at(TerminalLineIndex::chunkLength);
+        QVERIFY(cutAfterSpace || atLength.isLowSurrogate() || atLength.isMark());
         TerminalLineIndex index(TerminalStyles::baseFont());
         index.rebuild(line);
         QVERIFY(index.chunkCount(0) > 1);
@@ -226,7 +275,8 @@ private slots:
         for (qsizetype chunk = 0; chunk < index.chunkCount(0); ++chunk) {
             const qsizetype start = index.chunkStart(0, chunk);
             if (chunk > 0) {
-                QCOMPARE(line.at(start), boundaryBefore.at(0));
+                QVERIFY(!line.at(start).isLowSurrogate() && !line.at(start).isMark());
+                QVERIFY(!cutAfterSpace || line.at(start - 1) == u' ');
                 QVERIFY(start > index.chunkStart(0, chunk - 1));
                 QVERIFY(index.chunkX(0, chunk) > index.chunkX(0, chunk - 1));
             }
@@ -256,6 +306,62 @@ private slots:
         const auto [first, last] = index.chunksIn(0, 500000 * advance, 500000 * advance + 1280);
         QVERIFY(last - first <= 1);
         QVERIFY(index.chunkX(0, first) <= 500000 * advance);
+    }
+
+    // Typing and deleting inside a long line re-cuts only the chunks near the
+    // edit; the rest keep their cuts, shifted.
+    void editsInsideLongLineKeepChunksSound_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("piece"); // typed, then deleted again
+        const QString words = QString(u"CA1501 DS# "_s).repeated(2000);
+        QTest::newRow("letters") << words << u"x"_s;
+        QTest::newRow("a space") << words << u" "_s;
+        QTest::newRow("a combining mark") << words << u"\u0301"_s;
+        QTest::newRow("a surrogate pair") << QString(22000, u'a') << u"\U0001F600"_s;
+        QTest::newRow("Chinese") << u"航班查询 "_s.repeated(5000) << u"中文"_s;
+        QTest::newRow("a long paste") << words << QString(u"ZZ "_s).repeated(3000);
+        // Pieces that change the rule the whole line is coloured by.
+        QTest::newRow("an address") << words << u"https://a.cn/x "_s;
+        QTest::newRow("a flight mark") << QString(u"CA1501 Y0 "_s).repeated(2000) << u"DS!"_s;
+    }
+
+    void editsInsideLongLineKeepChunksSound() {
+        QFETCH(QString, line);
+        QFETCH(QString, piece);
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        JournaledText model;
+        model.text = u"> AV\n"_s + line + u"\n> "_s;
+        index.rebuild(model.text);
+        const qsizetype lineStart = index.lineStart(1);
+        const qsizetype chunkCount = index.chunkCount(1);
+        QVERIFY(chunkCount > 4);
+        // At the line's start and end, in a chunk, and on both sides of a cut.
+        QList<qsizetype> columns{0, line.size(), line.size() / 2 + 5};
+        for (const qsizetype chunk : {qsizetype(1), chunkCount / 2, chunkCount - 1}) {
+            columns << index.chunkStart(1, chunk) << index.chunkStart(1, chunk) - 1
+                    << index.chunkStart(1, chunk) + 1;
+        }
+        for (const qsizetype column : columns) {
+            index.layout(model.text, 1, index.chunkAt(1, column)); // a cached layout to drop
+            model.edits.clear();
+            model.replace(lineStart + column, 0, piece);
+            QCOMPARE(index.applyEdits(model.text, model.edits).removedLines, 1);
+            compareWithRebuild(index, model.text);
+            model.edits.clear();
+            model.replace(lineStart + column, piece.size(), QString());
+            QCOMPARE(index.applyEdits(model.text, model.edits).insertedLines, 1);
+            compareWithRebuild(index, model.text);
+            if (QTest::currentTestFailed()) {
+                qWarning() << "column" << column;
+                return;
+            }
+        }
+        // Deleting most of it leaves a short line, measured whole again.
+        model.edits.clear();
+        model.replace(lineStart + 10, line.size() - 20, QString());
+        index.applyEdits(model.text, model.edits);
+        QCOMPARE(index.chunkCount(1), 1);
+        compareWithRebuild(index, model.text);
     }
 
     void inconsistentJournalRebuilds_data() {

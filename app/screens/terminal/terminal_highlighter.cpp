@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -171,15 +172,21 @@ namespace {
 // Text around a range that the run rules look at to find the runs inside it.
 constexpr qsizetype kNearContext = 2048;
 
-// The rule is chosen by the whole line; its runs are found in `part`.
-RunSpans ruleSpans(QStringView line, QStringView part) {
-    if (line.contains(u"](http"_s)) {
+constexpr std::array<bool LineMarks::*, 5> kMarkFields{
+    &LineMarks::markdownLink, &LineMarks::secureUrl, &LineMarks::plainUrl, &LineMarks::flightOpen,
+    &LineMarks::flightClosed};
+constexpr std::array<QStringView, 5> kMarkTexts{u"](http", u"https://", u"http://", u"DS#", u"DS!"};
+
+// The rule is chosen by the whole line (its marks and its start); its runs
+// are found in `part`.
+RunSpans ruleSpans(QStringView line, const LineMarks& marks, QStringView part) {
+    if (marks.markdownLink) {
         RunSpans spans = highlightMarkdownLinkSpans(part);
         if (!spans.empty()) {
             return spans;
         }
     }
-    if (line.contains(u"https://"_s) || line.contains(u"http://"_s)) {
+    if (marks.secureUrl || marks.plainUrl) {
         return highlightBareUrlSpans(part);
     }
     if (line.startsWith(u'>')) {
@@ -188,7 +195,7 @@ RunSpans ruleSpans(QStringView line, QStringView part) {
     if (line.startsWith(u"ERROR"_s)) {
         return {span(0, part.size(), TerminalRunStyle::Error)};
     }
-    if (line.contains(u"DS#"_s) || line.contains(u"DS!"_s)) {
+    if (marks.flightOpen || marks.flightClosed) {
         return highlightFlightSpans(part);
     }
     return {span(0, part.size(), TerminalRunStyle::Base)};
@@ -196,17 +203,45 @@ RunSpans ruleSpans(QStringView line, QStringView part) {
 
 } // namespace
 
+LineMarks lineMarks(QStringView line) {
+    LineMarks marks;
+    for (size_t i = 0; i < kMarkFields.size(); ++i) {
+        marks.*kMarkFields[i] = line.contains(kMarkTexts[i]);
+    }
+    return marks;
+}
+
+LineMarks updatedLineMarks(const LineMarks& before, QStringView line, qsizetype from,
+                           qsizetype inserted) {
+    LineMarks marks;
+    for (size_t i = 0; i < kMarkFields.size(); ++i) {
+        // A mark made by the edit overlaps the inserted text or, for an
+        // empty insertion, the point where text was removed.
+        const qsizetype reach = kMarkTexts[i].size() - 1;
+        const qsizetype start = std::clamp<qsizetype>(from - reach, 0, line.size());
+        const qsizetype end = std::clamp<qsizetype>(from + inserted + reach, start, line.size());
+        marks.*kMarkFields[i] = line.mid(start, end - start).contains(kMarkTexts[i]) ||
+                                (before.*kMarkFields[i] && line.contains(kMarkTexts[i]));
+    }
+    return marks;
+}
+
 RunSpans highlightLineSpans(QStringView line) {
-    return ruleSpans(line, line);
+    return ruleSpans(line, lineMarks(line), line);
 }
 
 RunSpans highlightLineSpansNear(QStringView line, qsizetype from, qsizetype to) {
+    return highlightLineSpansNear(line, lineMarks(line), from, to);
+}
+
+RunSpans highlightLineSpansNear(QStringView line, const LineMarks& marks, qsizetype from,
+                                qsizetype to) {
     from = std::clamp<qsizetype>(from, 0, line.size());
     to = std::clamp<qsizetype>(to, from, line.size());
     const qsizetype windowFrom = std::max<qsizetype>(0, from - kNearContext);
     const qsizetype windowTo = std::min(line.size(), to + kNearContext);
     RunSpans spans;
-    for (RunSpan found : ruleSpans(line, line.mid(windowFrom, windowTo - windowFrom))) {
+    for (RunSpan found : ruleSpans(line, marks, line.mid(windowFrom, windowTo - windowFrom))) {
         const qsizetype start = std::max<qsizetype>(found.start + windowFrom, from);
         const qsizetype end = std::min<qsizetype>(found.start + found.length + windowFrom, to);
         if (start >= end) {

@@ -67,6 +67,24 @@ struct TerminalStyles {
 
 namespace terminal_highlighter {
 
+// What the rules look for anywhere in a line to choose its rule. A long
+// line keeps them and updates them from its edits rather than scanning the
+// whole line each time a piece of it is coloured.
+struct LineMarks {
+    bool markdownLink = false; // "](http"
+    bool secureUrl = false;    // "https://"
+    bool plainUrl = false;     // "http://"
+    bool flightOpen = false;   // "DS#"
+    bool flightClosed = false; // "DS!"
+    friend bool operator==(const LineMarks&, const LineMarks&) = default;
+};
+LineMarks lineMarks(QStringView line);
+// The marks of `line` after [from, from + inserted) of it was written over a
+// line whose marks were `before`: the edit's neighbourhood is searched, and
+// the whole line only for a mark the edit may have removed.
+LineMarks updatedLineMarks(const LineMarks& before, QStringView line, qsizetype from,
+                           qsizetype inserted);
+
 // Runs of one line under the first rule that applies; always joins to `line`.
 RunSpans highlightLineSpans(QStringView line);
 // The runs of `line` inside [from, to), clipped to it, as highlightLineSpans
@@ -74,6 +92,8 @@ RunSpans highlightLineSpans(QStringView line);
 // matched whole for the piece of it in sight. Runs longer than the 2048
 // code units looked at on either side may start or end differently.
 RunSpans highlightLineSpansNear(QStringView line, qsizetype from, qsizetype to);
+RunSpans highlightLineSpansNear(QStringView line, const LineMarks& marks, qsizetype from,
+                                qsizetype to);
 RunSpans highlightBareUrlSpans(QStringView line);
 RunSpans highlightMarkdownLinkSpans(QStringView line);
 RunSpans highlightFlightSpans(QStringView line);

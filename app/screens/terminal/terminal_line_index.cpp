@@ -11,7 +11,7 @@ namespace {
 constexpr qreal kUnboundedLineWidth = 1.0e6;
 // A chunk boundary is moved back to just after a space this close to it, so
 // words are shaped whole.
-constexpr qsizetype kChunkSpaceLookBack = 256;
+constexpr qsizetype kChunkSpaceLookBack = 32;
 // Laid-out chunks kept for one line; scrolling along a long line drops the
 // farthest ones.
 constexpr size_t kMaxCachedChunks = 8;
@@ -143,7 +143,7 @@ qsizetype TerminalLineIndex::chunkEnd(QStringView line, qsizetype from) {
         return line.size();
     }
     for (qsizetype end = target; end > target - kChunkSpaceLookBack; --end) {
-        if (line[end - 1] == u' ') {
+        if (line[end - 1] == u' ' && !line[end].isMark()) {
             return end;
         }
     }
@@ -164,11 +164,12 @@ TerminalLineIndex::Line TerminalLineIndex::measuredLine(QStringView text, qsizet
         line.width = float(measure(lineText));
         return line;
     }
-    line.chunks = std::make_unique<std::vector<Chunk>>();
+    line.longLine = std::make_unique<LongLine>();
+    line.longLine->marks = terminal_highlighter::lineMarks(lineText);
     double x = 0;
     for (qsizetype from = 0; from < lineText.size();) {
         const qsizetype to = chunkEnd(lineText, from);
-        line.chunks->push_back({from, x});
+        line.longLine->chunks.push_back({from, x});
         x += measure(lineText.mid(from, to - from));
         from = to;
     }
@@ -236,16 +237,83 @@ TerminalLineIndex::applyEdits(QStringView text, const QList<TerminalProvider::Te
 
     const qsizetype firstLine = lineAt(oldStart);
     const qsizetype lastLine = lineAt(oldEnd);
+    const qsizetype shift = (newEnd - newStart) - (oldEnd - oldStart);
+    if (firstLine == lastLine && m_lines[size_t(firstLine)].longLine &&
+        !text.mid(newStart, newEnd - newStart).contains(u'\n') &&
+        lineEnd(firstLine) + shift - lineStart(firstLine) > chunkThreshold) {
+        updateChunks(text, firstLine, oldStart, oldEnd, shift);
+        m_textLength = text.size();
+        return Damage{firstLine, 1, 1, false};
+    }
     const qsizetype scanFrom = lineStart(firstLine);
     qsizetype scanTo = text.indexOf(u'\n', newEnd);
     if (scanTo < 0) {
         scanTo = text.size();
     }
-    const qsizetype shift = (newEnd - newStart) - (oldEnd - oldStart);
     const qsizetype removed = lastLine - firstLine + 1;
     m_textLength = text.size();
     const qsizetype inserted = replaceLines(text, firstLine, removed, scanFrom, scanTo, shift);
     return Damage{firstLine, removed, inserted, false};
+}
+
+void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype oldStart,
+                                     qsizetype oldEnd, qsizetype shift) {
+    Line& entry = m_lines[size_t(line)];
+    std::vector<Chunk>& chunks = entry.longLine->chunks;
+    const qsizetype lineBegin = entry.start;
+    const qsizetype oldLength = lineEnd(line) - lineBegin;
+    // The chunk before the edit is taken too: a mark typed at a chunk's start
+    // must not begin a chunk.
+    const auto first = size_t(chunkAt(line, std::max<qsizetype>(0, oldStart - lineBegin - 1)));
+    const auto last = size_t(chunkAt(line, oldEnd - lineBegin));
+    const qsizetype spanFrom = chunks[first].start;
+    const bool tailInSpan = last + 1 == chunks.size();
+    const qsizetype spanTo = (tailInSpan ? oldLength : chunks[last + 1].start) + shift;
+    const double spanRight = tailInSpan ? double(entry.width) : chunks[last + 1].x;
+
+    // The text after the span is unchanged, so the boundary at its end stays
+    // valid; only the span is cut anew and measured.
+    const QStringView lineText = text.mid(lineBegin, oldLength + shift);
+    const QStringView upToSpanEnd = lineText.first(spanTo);
+    std::vector<Chunk> fresh;
+    double x = chunks[first].x;
+    for (qsizetype from = spanFrom; from < spanTo;) {
+        const qsizetype to = chunkEnd(upToSpanEnd, from);
+        fresh.push_back({from, x});
+        x += measure(lineText.mid(from, to - from));
+        from = to;
+    }
+    const double widthShift = x - spanRight;
+    const auto firstIt = chunks.begin() + qsizetype(first);
+    chunks.erase(firstIt, firstIt + qsizetype(last - first + 1));
+    const auto after =
+        chunks.insert(chunks.begin() + qsizetype(first), fresh.begin(), fresh.end()) +
+        qsizetype(fresh.size());
+    for (auto it = after; it != chunks.end(); ++it) {
+        it->start += shift;
+        it->x += widthShift;
+    }
+    // Measured from the last chunk rather than shifted, so rounding does not
+    // add up over many edits.
+    const qreal oldWidth = entry.width;
+    entry.width =
+        float(tailInSpan ? x : chunks.back().x + measure(lineText.mid(chunks.back().start)));
+    entry.runState = RunState::Unknown;
+    entry.spans.reset();
+    entry.longLine->marks = terminal_highlighter::updatedLineMarks(
+        entry.longLine->marks, lineText, oldStart - lineBegin, oldEnd + shift - oldStart);
+
+    for (auto it = m_lines.begin() + line + 1; it != m_lines.end(); ++it) {
+        it->start += shift;
+    }
+    if (entry.width >= m_maxWidth) {
+        m_maxWidth = entry.width;
+    } else if (oldWidth >= m_maxWidth) {
+        recomputeMaxWidth();
+    }
+    // Colours of a chunk come from the text near it, so the edit may recolour
+    // its neighbours too: the line is laid out anew where it is in sight.
+    m_layouts.erase(line);
 }
 
 qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
@@ -330,13 +398,14 @@ RunSpans TerminalLineIndex::runs(QStringView text, qsizetype line) {
 }
 
 RunSpans TerminalLineIndex::runsAround(QStringView text, qsizetype line, qsizetype column) {
-    if (!m_lines[size_t(line)].chunks) {
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    if (!longLine) {
         return runs(text, line);
     }
     const qsizetype chunk = chunkAt(line, column);
     const qsizetype end = chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1)
                                                        : lineEnd(line) - lineStart(line);
-    return terminal_highlighter::highlightLineSpansNear(lineText(text, line),
+    return terminal_highlighter::highlightLineSpansNear(lineText(text, line), longLine->marks,
                                                         chunkStart(line, chunk), end);
 }
 
@@ -345,40 +414,42 @@ bool TerminalLineIndex::hasCachedRuns(qsizetype line) const {
 }
 
 qsizetype TerminalLineIndex::chunkCount(qsizetype line) const {
-    const auto& chunks = m_lines[size_t(line)].chunks;
-    return chunks ? qsizetype(chunks->size()) : 1;
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    return longLine ? qsizetype(longLine->chunks.size()) : 1;
 }
 
 qsizetype TerminalLineIndex::chunkStart(qsizetype line, qsizetype chunk) const {
-    const auto& chunks = m_lines[size_t(line)].chunks;
-    return chunks ? (*chunks)[size_t(chunk)].start : 0;
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    return longLine ? longLine->chunks[size_t(chunk)].start : 0;
 }
 
 qreal TerminalLineIndex::chunkX(qsizetype line, qsizetype chunk) const {
-    const auto& chunks = m_lines[size_t(line)].chunks;
-    return chunks ? (*chunks)[size_t(chunk)].x : 0;
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    return longLine ? longLine->chunks[size_t(chunk)].x : 0;
 }
 
 qsizetype TerminalLineIndex::chunkAt(qsizetype line, qsizetype column) const {
-    const auto& chunks = m_lines[size_t(line)].chunks;
-    if (!chunks) {
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    if (!longLine) {
         return 0;
     }
-    const auto after = std::upper_bound(chunks->begin(), chunks->end(), column,
+    const auto& chunks = longLine->chunks;
+    const auto after = std::upper_bound(chunks.begin(), chunks.end(), column,
                                         [](qsizetype c, const Chunk& k) { return c < k.start; });
-    return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
+    return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
 }
 
 std::pair<qsizetype, qsizetype> TerminalLineIndex::chunksIn(qsizetype line, qreal left,
                                                             qreal right) const {
-    const auto& chunks = m_lines[size_t(line)].chunks;
-    if (!chunks) {
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    if (!longLine) {
         return {0, 0};
     }
+    const auto& chunks = longLine->chunks;
     const auto chunkOf = [&](qreal x) {
-        const auto after = std::upper_bound(chunks->begin(), chunks->end(), x,
+        const auto after = std::upper_bound(chunks.begin(), chunks.end(), x,
                                             [](qreal v, const Chunk& k) { return v < k.x; });
-        return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
+        return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
     };
     return {chunkOf(left), chunkOf(right)};
 }
@@ -409,9 +480,10 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     const qsizetype to =
         chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
     // A chunk of a long line is coloured from the text near it alone.
-    const RunSpans spans = m_lines[size_t(line)].chunks
-                               ? terminal_highlighter::highlightLineSpansNear(lineText, from, to)
-                               : runs(text, line);
+    const auto& longLine = m_lines[size_t(line)].longLine;
+    const RunSpans spans =
+        longLine ? terminal_highlighter::highlightLineSpansNear(lineText, longLine->marks, from, to)
+                 : runs(text, line);
     auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -35,8 +35,8 @@ public:
     };
 
     // Lines longer than this are split into chunks of about `chunkLength`.
-    static constexpr qsizetype chunkThreshold = 4096;
-    static constexpr qsizetype chunkLength = 2048;
+    static constexpr qsizetype chunkThreshold = 1024;
+    static constexpr qsizetype chunkLength = 256;
 
     // The code unit drawn for a stored one: C0 controls (but tab and line
     // feed) and DEL as Control Pictures, C1 controls and the bidirectional
@@ -107,13 +107,17 @@ private:
         qsizetype start = 0; // column in the line
         double x = 0;
     };
+    struct LongLine {
+        std::vector<Chunk> chunks;
+        terminal_highlighter::LineMarks marks; // kept so colouring a chunk scans no more
+    };
     struct Line {
         qsizetype start = 0;
         float width = 0;
         RunState runState = RunState::Unknown;
         TerminalRunStyle singleStyle = TerminalRunStyle::Base;
-        std::unique_ptr<RunSpans> spans;            // only for lines of several runs
-        std::unique_ptr<std::vector<Chunk>> chunks; // only for long lines
+        std::unique_ptr<RunSpans> spans;    // only for lines of several runs
+        std::unique_ptr<LongLine> longLine; // only for long lines
     };
     // A line's laid-out chunks by chunk number.
     using ChunkLayouts = std::map<qsizetype, std::unique_ptr<QTextLayout>>;
@@ -124,6 +128,10 @@ private:
     static qsizetype chunkEnd(QStringView line, qsizetype from);
     static bool hasOwnAdvance(char16_t code);
     qreal advanceOf(char16_t code) const;
+    // An edit inside one chunked line: cuts and measures only the chunks it
+    // touched and shifts those after it.
+    void updateChunks(QStringView text, qsizetype line, qsizetype oldStart, qsizetype oldEnd,
+                      qsizetype shift);
     qsizetype replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
                            qsizetype scanFrom, qsizetype scanTo, qsizetype shift);
     void recomputeMaxWidth();
