@@ -216,10 +216,27 @@ private slots:
         Fixture f(longLine + u"\nshort"_s, 0);
         QCOMPARE(f.view->lineIndex().lineCount(), 2);
         QCOMPARE(f.view->caretPoint(longLine.size()).y(), 0.0);
-        // The horizontal view ends exactly at the widest line's end.
+        // The horizontal view ends at the widest line's end and the cursor
+        // bar behind it.
         QScrollBar* bar = f.view->horizontalScrollBar();
-        QCOMPARE(bar->maximum(), int(std::ceil(f.view->lineIndex().maxLineWidth() -
-                                               f.view->horizontalViewportWidth())));
+        QCOMPARE(bar->maximum(),
+                 int(std::ceil(f.view->lineIndex().maxLineWidth() + TerminalStyles::cursorBarWidth -
+                               f.view->horizontalViewportWidth())));
+    }
+
+    // A cursor behind the last character of the widest line is drawn whole,
+    // not cut off by the edge of the text's area.
+    void cursorAtTheEndOfTheWidestLineIsShown() {
+        const QString longLine = QString(300, u'X');
+        Fixture f(u"short\n"_s + longLine, 6 + longLine.size());
+        f.view->horizontalScrollBar()->setValue(f.view->horizontalScrollBar()->maximum());
+        const QImage image = f.image();
+        const QRect row = rowBand(1, f.view->horizontalViewportWidth());
+        int barColumns = 0;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            barColumns += image.pixelColor(x, row.center().y()).rgba() == TerminalStyles::cursorBar;
+        }
+        QCOMPARE(barColumns, int(TerminalStyles::cursorBarWidth));
     }
 
     // The text can always be moved a little sideways, also when it fits.

@@ -156,7 +156,8 @@ private slots:
             TerminalView::inset + index.lineCount() * lineHeight + height * 0.2;
         QCOMPARE(view.verticalScrollBar()->maximum(), int(std::ceil(contentHeight - height)));
         QCOMPARE(view.horizontalScrollBar()->maximum(),
-                 int(std::ceil(index.maxLineWidth() - view.horizontalViewportWidth())));
+                 int(std::ceil(index.maxLineWidth() + TerminalStyles::cursorBarWidth -
+                               view.horizontalViewportWidth())));
         const qsizetype target = index.lineStart(3) + 12; // in "上海" of row 3
         QCOMPARE(view.offsetAt(pointAt(view, target)), target);
         if (expected == TerminalMetrics::defaultFontPixels) {

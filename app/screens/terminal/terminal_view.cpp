@@ -404,8 +404,11 @@ void TerminalView::updateScrollRanges() {
 
     // The text's box is at least the area's full width while the horizontal
     // view is narrower by the insets, so the text can always move a little.
+    // It reaches past the widest line by the cursor bar, which is drawn
+    // behind a line's last character.
     const int horizontalView = horizontalViewportWidth();
-    const qreal contentWidth = std::max<qreal>(width, m_index->maxLineWidth());
+    const qreal contentWidth =
+        std::max<qreal>(width, m_index->maxLineWidth() + TerminalStyles::cursorBarWidth);
     QScrollBar* horizontal = horizontalScrollBar();
     const int pageStep = std::max(1, horizontalView);
     const int maximum = std::max(0, int(std::ceil(contentWidth - horizontalView)));
