@@ -1,6 +1,9 @@
-// The highlighter on any line: the runs cover the line exactly, in order, and
-// a link's address lies inside the line. The first byte picks how the rest
-// becomes text: UTF-8 (lenient) or raw UTF-16 code units.
+// The highlighter on any line: the runs cover the line exactly, in order, a
+// link's address lies inside the line, and a line's marks follow its edits.
+// The first byte picks how the rest becomes text: UTF-8 (lenient) or raw
+// UTF-16 code units.
+#include <algorithm>
+
 #include "fuzz_support.h"
 #include "screens/terminal/terminal_highlighter.h"
 
@@ -42,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSpans(line, highlightFlightSpans(line), "flight rule");
         fuzzing::require(joined(toRuns(line, highlightLineSpans(line))) == line,
                          "runs join to the line", line.toString());
+        // A long line's kept marks, updated from an edit of the line by a
+        // piece of itself, are what a fresh look at the edited line finds.
+        const qsizetype position = line.size() / 2;
+        const qsizetype removed = std::min(line.size() - position, line.size() / 3);
+        QString edited = line.toString();
+        edited.replace(position, removed, line.left(4).toString());
+        fuzzing::require(updatedLineMarks(lineMarks(line), edited, position,
+                                          std::min<qsizetype>(4, line.size())) == lineMarks(edited),
+                         "marks follow an edit", line.toString());
     }
     fuzzing::require(joined(terminal_highlighter::buildTextSpan(text)) == text,
                      "the text's runs join to the text");
