@@ -39,6 +39,11 @@ void findInstalledFonts() {
 #else
 void registerResourceFonts() {
     initFontResources();
+    // The installed copies of these families are read first, so that ours,
+    // registered after them, take their place: otherwise the icon family may
+    // resolve to an installed web-font copy, which costs a decompression at
+    // start-up.
+    QFontDatabase::families();
     for (const char* path : {":/fonts/JetBrainsMono-Regular.ttf", ":/fonts/JetBrainsMono-Bold.ttf",
                              ":/fonts/MaterialIcons-Regular.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
