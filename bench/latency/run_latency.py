@@ -10,11 +10,13 @@ every drawing on the screen, with its rectangle), all under one Xvfb.
              same text (bench/latency/plain_text_peer.cpp) and xterm (100k lines
              of scrollback, a shell echoing through a pty); the programs take
              turns in blocks, so a change of the machine's load hits them alike
-  command    Enter to the first frame showing the answer (the first damage
-             several rows tall: Enter itself writes nothing, the answer's lines
-             do; the cursor-following scroll comes after), against the
-             simulator with no added latency, beside curl's bare HTTP round trip
-             of the same command to the same simulator
+  command    Enter to the first frame showing the answer: the first damage
+             several rows tall drawn after the model took the answer (the
+             automation hook records when, on the same monotonic clock), so
+             Enter's own repaint and the busy mark do not count; against the
+             simulator with no added latency, beside curl's own time_total for
+             the same command to the same simulator, one curl after each
+             command, so a change of load hits both
   start-up   exec to the first damage of the shown window, beside a bare Qt
              window holding an empty QPlainTextEdit, and xterm
 
@@ -46,6 +48,11 @@ WINDOW = (1280, 720)
 CURSOR_BAR_MAX_WIDTH = 6  # pixels; a damage this narrow is the fading cursor bar
 ANSWER_MIN_HEIGHT = 50    # pixels; an answer's lines damage several 19.5 px rows at once
 SIM_PORT = 18787          # the end-to-end variant of the app talks to this port
+
+
+def now():
+    """Seconds on the monotonic clock, the clock the automation hook reports in."""
+    return time.clock_gettime(time.CLOCK_MONOTONIC)
 
 
 def log(message):
@@ -103,11 +110,11 @@ class Screen:
 
     def events(self, seconds):
         """Yields (time, event) for the next `seconds` seconds."""
-        deadline = time.perf_counter() + seconds
+        deadline = now() + seconds
         while True:
             while self.dpy.pending_events():
-                yield time.perf_counter(), self.dpy.next_event()
-            remaining = deadline - time.perf_counter()
+                yield now(), self.dpy.next_event()
+            remaining = deadline - now()
             if remaining <= 0:
                 return
             select.select([self.dpy], [], [], remaining)
@@ -119,8 +126,8 @@ class Screen:
     def burst(self, rect, quiet=0.15, limit=5.0):
         """The time of the last damage inside `rect` before `quiet` seconds without one."""
         last = None
-        deadline = time.perf_counter() + limit
-        while time.perf_counter() < deadline:
+        deadline = now() + limit
+        while now() < deadline:
             seen = False
             for stamp, event in self.events(quiet):
                 if self.is_damage_in(event, rect):
@@ -132,13 +139,13 @@ class Screen:
 
     def wait_damage(self, rect, timeout=2.0, min_height=0):
         """The time of the first damage inside `rect` at least `min_height` tall, or None."""
-        deadline = time.perf_counter() + timeout
+        deadline = now() + timeout
         while True:
             while self.dpy.pending_events():
                 event = self.dpy.next_event()
                 if self.is_damage_in(event, rect) and event.area.height >= min_height:
-                    return time.perf_counter()
-            remaining = deadline - time.perf_counter()
+                    return now()
+            remaining = deadline - now()
             if remaining <= 0:
                 return None
             select.select([self.dpy], [], [], remaining)
@@ -321,7 +328,7 @@ class Bench:
                 self.focus(program)
                 for _ in range(block):
                     self.screen.drain(0.0)
-                    start = time.perf_counter()
+                    start = now()
                     self.screen.key(key)
                     painted = self.screen.wait_damage(program.rect)
                     self.screen.key(key, False)
@@ -355,6 +362,45 @@ class Bench:
                        check=False)
 
     # --- command round trip -----------------------------------------------------
+    def answered(self, program):
+        """(answers taken by the model so far, monotonic time of the last one in s)."""
+        count, ms = program.hook.ask("answered").split()
+        return int(count), float(ms) / 1000
+
+    def answer_frame(self, program, before, timeout=5.0, quiet=0.3):
+        """The first answer-sized damage drawn after the model took the answer.
+
+        Returns (time the model took the answer, time of that damage), or None.
+        A frame drawn before the answer arrived (Enter's own repaint, the busy
+        mark) is not the answer, however tall it is. The hook is asked only
+        once the window has been quiet for a while, so asking never delays the
+        frames being timed.
+        """
+        deadline = now() + timeout
+        frames = []
+        while now() < deadline:
+            last = now()
+            while now() - last < quiet and now() < deadline:
+                for stamp, event in self.screen.events(0.02):
+                    if self.screen.is_damage_in(event, program.rect):
+                        if event.area.height >= ANSWER_MIN_HEIGHT:
+                            frames.append(stamp)
+                        last = stamp
+            count, arrived = self.answered(program)
+            if count > before:
+                after = [t for t in frames if t >= arrived]
+                return (arrived, after[0]) if after else None
+        return None
+
+    def curl_round_trip(self, base, body):
+        """curl's own measure of one request (time_total), in ms: a fresh process
+        and connection, as a person's one-off curl would be."""
+        out = subprocess.run(
+            ["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", "-H",
+             "Content-Type: application/json", "-d", body, f"{base}/command"],
+            capture_output=True, text=True, check=True)
+        return float(out.stdout) * 1000
+
     def command(self):
         command = "AV PEKSHA/20DEC"
         program = self.start_sablo("sablo-command", 0)
@@ -365,42 +411,39 @@ class Bench:
             raise RuntimeError("sablo did not start connecting")
         wait_for("connected", lambda: program.hook.ask("connected") == "1", timeout=20)
         self.focus(program)
-        enter = self.screen.keycode("Return")
-        round_trips = []
-        for _ in range(self.args.commands):
-            for letter in command:
-                self.screen.tap("space" if letter == " " else
-                                "slash" if letter == "/" else letter)
-                time.sleep(0.005)
-            self.screen.drain(0.2)
-            start = time.perf_counter()
-            self.screen.key(enter)
-            shown = self.screen.wait_damage(program.rect, timeout=5.0,
-                                            min_height=ANSWER_MIN_HEIGHT)
-            self.screen.key(enter, False)
-            if shown is not None:
-                round_trips.append((shown - start) * 1000)
-            # Let the answer's scroll settle before the next command.
-            self.screen.burst(program.rect)
-        program.stop()
 
-        # curl: the same command to the same simulator, each a fresh process.
+        # curl: the same command to the same simulator in its own session,
+        # one request after each of sablo's, so a change of load hits both.
         base = f"http://127.0.0.1:{SIM_PORT}/api/v1"
         login = subprocess.run(
             ["curl", "-s", "-H", "Content-Type: application/json", "-d",
              json.dumps({"host": "127.0.0.1", "port": 9000, "username": "demo",
                          "password": "demo123", "ssl": False}), f"{base}/connect"],
             capture_output=True, text=True, check=True)
-        session = json.loads(login.stdout)["session_id"]
-        body = json.dumps({"session_id": session, "cmd": command})
-        curl = []
+        body = json.dumps({"session_id": json.loads(login.stdout)["session_id"], "cmd": command})
+
+        enter = self.screen.keycode("Return")
+        round_trips, arrivals, curl = [], [], []
         for _ in range(self.args.commands):
-            out = subprocess.run(
-                ["curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", "-H",
-                 "Content-Type: application/json", "-d", body, f"{base}/command"],
-                capture_output=True, text=True, check=True)
-            curl.append(float(out.stdout) * 1000)
-        return percentiles(round_trips), percentiles(curl)
+            for letter in command:
+                self.screen.tap("space" if letter == " " else
+                                "slash" if letter == "/" else letter)
+                time.sleep(0.005)
+            self.screen.drain(0.2)
+            before, _ = self.answered(program)
+            start = now()
+            self.screen.key(enter)
+            frame = self.answer_frame(program, before)
+            self.screen.key(enter, False)
+            if frame is not None:
+                arrived, shown = frame
+                arrivals.append((arrived - start) * 1000)
+                round_trips.append((shown - start) * 1000)
+            curl.append(self.curl_round_trip(base, body))
+        program.stop()
+        if not round_trips:
+            raise RuntimeError("no answer frame was seen after the answer arrived")
+        return percentiles(round_trips), percentiles(arrivals), percentiles(curl)
 
     # --- start-up -----------------------------------------------------------------
     def startup(self):
@@ -417,7 +460,7 @@ class Bench:
             for name in order:
                 env = self.env(f"start-{name.split()[0]}-{i}")
                 self.screen.drain(0.3)
-                start = time.perf_counter()
+                start = now()
                 process = subprocess.Popen(argv[name], env=env, stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 first = None
@@ -451,7 +494,7 @@ def verdict(met):
     return "met" if met else "MISSED"
 
 
-def report(typing, misses, command, curl, startup, args):
+def report(typing, misses, command, arrival, curl, startup, args):
     out = []
     out.append(f"Typing: XTEST key press to the first damage of the window, ms "
                f"({args.samples} keys a window)")
@@ -486,14 +529,15 @@ def report(typing, misses, command, curl, startup, args):
             ("typing at an empty screen: sablo median / QPlainTextEdit median",
              f"{s['median'] / q['median']:.2f}x", "", None),
         ]
-    out.append("Command round trip: Enter to the first frame showing the answer, against curl's "
-               "bare HTTP "
-               f"round trip of the same command, ms ({args.commands} each)")
+    out.append("Command round trip: Enter to the first frame showing the answer (drawn after "
+               "the model took the answer, as the automation hook records it), against curl's "
+               f"own time_total for the same command, ms ({args.commands} each, interleaved)")
     out.append("")
     out.append("| measure | min | median | p90 | p99 |")
     out.append("|---|---:|---:|---:|---:|")
     for name, p in (("sablo: Enter to the answer's pixels", command),
-                    ("curl: HTTP round trip", curl)):
+                    ("sablo: Enter to the answer reaching the model", arrival),
+                    ("curl: HTTP round trip (time_total)", curl)):
         out.append(f"| {name} | {fmt(p['min'])} | {fmt(p['median'])} | {fmt(p['p90'])} | "
                    f"{fmt(p['p99'])} |")
     out.append("")
@@ -551,11 +595,14 @@ def main():
         if not simulator.stdout.readline().startswith("listening on "):
             raise RuntimeError(f"the simulator did not start on port {SIM_PORT}")
         typing, misses = bench.typing() if "typing" in only else ({}, {})
-        command, curl = bench.command() if "command" in only else (None, None)
+        command, arrival, curl = (bench.command() if "command" in only
+                                  else (None, None, None))
         startup = bench.startup() if "startup" in only else {}
-        print(report(typing, misses, command, curl, startup, args) if command and startup
+        print(report(typing, misses, command, arrival, curl, startup, args)
+              if command and startup
               else json.dumps({"typing": {f"{k[0]} {k[1]}": v for k, v in typing.items()},
-                               "command": command, "curl": curl, "startup": startup}, indent=1))
+                               "command": command, "arrival": arrival, "curl": curl,
+                               "startup": startup}, indent=1))
         return 0
     finally:
         if simulator is not None:

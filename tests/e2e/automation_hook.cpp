@@ -18,6 +18,10 @@
 //   imcursor      -> "x y w h" global cursor rectangle Qt gives the input method
 //   pending       -> the number of commands waiting for their answers
 //   caret         -> the terminal cursor's offset in the screen text
+//   answered      -> "<n> <ms>": how many command answers the model has taken
+//                    since the hook started, and the monotonic clock's time
+//                    (CLOCK_MONOTONIC, milliseconds) of the last one; the
+//                    latency benchmark keeps only frames drawn after it
 // Unknown or failed queries answer "none".
 
 #include "main/provider_scope.h"
@@ -35,6 +39,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <QWindow>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -87,6 +92,33 @@ TerminalView* terminalView() {
         }
     }
     return nullptr;
+}
+
+// A command's answer lands in the same change that takes it off the pending
+// list; counted here with the time it landed.
+struct Answers {
+    qsizetype pending = 0;
+    int count = 0;
+    double lastMs = 0;
+};
+Answers s_answers;
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void watchAnswers(TerminalProvider* model) {
+    s_answers.pending = model->pendingCommands().size();
+    QObject::connect(model, &TerminalProvider::changed, model, [model] {
+        const qsizetype pending = model->pendingCommands().size();
+        if (pending < s_answers.pending) {
+            s_answers.count += int(s_answers.pending - pending);
+            s_answers.lastMs = monotonicMs();
+        }
+        s_answers.pending = pending;
+    });
 }
 
 QByteArray rectangle(const QRect& rect) {
@@ -188,6 +220,10 @@ QByteArray answer(const QByteArray& query) {
     if (query == "caret") {
         return QByteArray::number(model->cursorOffset());
     }
+    if (query == "answered") {
+        return QByteArray::number(s_answers.count) + ' ' +
+               QByteArray::number(s_answers.lastMs, 'f', 3);
+    }
     return "none";
 }
 
@@ -195,6 +231,9 @@ void startHook() {
     const QString path = qEnvironmentVariable("SABLO_AUTOMATION_SOCKET");
     if (path.isEmpty()) {
         return;
+    }
+    if (TerminalProvider* model = provider()) {
+        watchAnswers(model);
     }
     auto* server = new QLocalServer(qApp);
     QLocalServer::removeServer(path);
