@@ -1,6 +1,7 @@
 #include "engine/engine_view.h"
 
 #include "engine/engine.h"
+#include "engine/first_frame_cover.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,8 +20,13 @@ void EngineView::drawFrame() {
     // A hidden widget gets no paint events, so the first frame is rendered into
     // an image; the window is shown only after that.
     layout()->activate();
-    QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = devicePixelRatioF();
+    QImage frame(size().expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
     render(&frame);
+    // Shown as drawn, once the window appears (see FirstFrameCover).
+    if (!window()->isVisible())
+        new FirstFrameCover(std::move(frame), this);
     frameDone();
 }
 

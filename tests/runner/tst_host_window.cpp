@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 #include "engine/engine_project.h"
 #include "engine/engine_view.h"
+#include "engine/first_frame_cover.h"
 #include "engine/view_controller.h"
 #include "host_window.h"
 #include "window_memory.h"
@@ -51,6 +52,9 @@ private slots:
 
         QTRY_VERIFY(native->isVisible());
         QVERIFY(window.viewController()->view()->framesDrawn() >= 1);
+        // The frame drawn while hidden is shown once and then leaves the
+        // widgets to paint themselves.
+        QTRY_VERIFY(window.viewController()->view()->findChildren<FirstFrameCover*>().isEmpty());
         QCOMPARE(native->windowTitle(), QString("Sablo"));
         // The offscreen screen runs at 96 DPI: logical and physical pixels agree.
         QCOMPARE(native->geometry(), QRect(10, 10, 1280, 720));
