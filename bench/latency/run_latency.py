@@ -289,12 +289,23 @@ class Bench:
 
     def start_xterm(self, name, lines):
         shell = "bash --norc --noprofile -i"
-        command = f"cat {self.text_file}; echo; exec {shell}" if lines else f"exec {shell}"
+        # The shell leaves a mark once xterm has taken all but the last pty
+        # buffer of the text; the window is then quiet once xterm has drawn it.
+        marker = os.path.join(self.scratch, f"{name}.filled")
+        command = (f"cat {self.text_file}; echo; : > {marker}; exec {shell}" if lines
+                   else f": > {marker}; exec {shell}")
         argv = ["xterm", "-sl", str(max(lines, 1024)), "-geometry", "140x40", "-fa", "JetBrains Mono",
                 "-fs", "10.5", "-bg", "black", "-fg", "#33ff66", "-e", "sh", "-c", command]
         program = self.start(name, argv, self.env(name))
-        # The text scrolls through once; wait until the window is quiet.
-        self.screen.burst(self.screen.rect_of(program.window), quiet=1.0, limit=300)
+        # xterm draws every screenful of the text as it scrolls through: on a
+        # busy machine that takes minutes, and keys typed meanwhile wait behind it.
+        started = now()
+        wait_for(f"{name} to take its text", lambda: os.path.exists(marker),
+                 timeout=self.args.fill_timeout)
+        self.screen.burst(self.screen.rect_of(program.window), quiet=1.0,
+                          limit=max(10.0, self.args.fill_timeout - (now() - started)))
+        if lines:
+            log(f"{name}: filled in {now() - started:.1f} s")
         return program
 
     # --- typing ---------------------------------------------------------------
@@ -583,6 +594,8 @@ def main():
     parser.add_argument("--commands", type=int, default=30)
     parser.add_argument("--startups", type=int, default=7)
     parser.add_argument("--screenshots", default="")
+    parser.add_argument("--fill-timeout", type=float, default=900,
+                        help="seconds xterm may take to scroll through its text before typing")
     parser.add_argument("--only", choices=["typing", "command", "startup"], action="append")
     args = parser.parse_args()
     only = set(args.only or ["typing", "command", "startup"])
