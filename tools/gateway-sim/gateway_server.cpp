@@ -110,6 +110,10 @@ int GatewayServer::bind() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // An answer goes out as soon as it is written: without this, its last
+    // small write waits for the client's delayed acknowledgement (up to 40 ms)
+    // on a connection the client keeps open between commands.
+    m_server.set_tcp_nodelay(true);
     // Loopback only: the simulator accepts any client that can reach it.
     if (m_options.port == 0)
         return m_server.bind_to_any_port("127.0.0.1");
