@@ -575,7 +575,9 @@ def report(typing, misses, command, arrival, curl, startup, args):
     unreliable |= {f"{kind} p99" for (kind, size), count in misses.items()
                    if size == "100k" and count * 10 > args.samples}
     for name, value, target, met in goals:
-        if met is not None and any(u in name for u in unreliable):
+        # Only the typing goals rest on those keys.
+        if (met is not None and name.startswith("typing at 100k lines")
+                and any(u in name for u in unreliable)):
             met_text = "not measured (keys without damage)"
         else:
             met_text = "" if met is None else verdict(met)
