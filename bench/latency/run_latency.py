@@ -43,8 +43,7 @@ from run_e2e import Hook, wait_for  # noqa: E402  (the end-to-end driver's helpe
 from Xlib import X, XK, display as xdisplay  # noqa: E402
 from Xlib.ext import damage, xtest  # noqa: E402
 
-SCREEN = (3900, 1500)
-WINDOW = (1280, 720)
+SCREEN = (3900, 1700)
 CURSOR_BAR_MAX_WIDTH = 6  # pixels; a damage this narrow is the fading cursor bar
 ANSWER_MIN_HEIGHT = 50    # pixels; an answer's lines damage several 19.5 px rows at once
 SIM_PORT = 18787          # the end-to-end variant of the app talks to this port
@@ -319,13 +318,22 @@ class Bench:
             ("xterm", "empty", self.start_xterm("xterm-empty", 0)),
             ("xterm", "100k", self.start_xterm("xterm-100k", lines)),
         ]
-        # Side by side, none covering another, so every window shows its pixels.
+        # Side by side, none covering another and none reaching past the screen's
+        # edge, so every window shows its pixels: a key echoed on a row outside
+        # the screen damages nothing. (xterm's 140 x 40 cells are taller than
+        # the Qt windows.)
+        sizes = [program.window.get_geometry() for _, _, program in programs]
+        width = max(g.width for g in sizes)
+        top_height = max(g.height for g in sizes[0::2])
         for i, (_, _, program) in enumerate(programs):
-            self.screen.place(program.window, 10 + (i // 2) * (WINDOW[0] + 20),
-                              10 + (i % 2) * (WINDOW[1] + 30))
+            self.screen.place(program.window, 10 + (i // 2) * (width + 20),
+                              10 + (i % 2) * (top_height + 30))
         time.sleep(0.5)
         for _, _, program in programs:
             program.rect = self.screen.rect_of(program.window)
+            x, y, w, h = program.rect
+            if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
+                raise RuntimeError(f"{program.name} does not fit on the screen at {program.rect}")
         samples = {(kind, size): [] for kind, size, _ in programs}
         misses = {key: 0 for key in samples}
         key = self.screen.keycode("a")
