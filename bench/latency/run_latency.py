@@ -280,7 +280,24 @@ class Bench:
                 raise RuntimeError("sablo did not take the screen text")
             wait_for("the filled screen",
                      lambda: program.hook.terminal().count("\n") >= lines, timeout=60)
+            # The text is in the model at once, but the program works on it for
+            # a while after (its first keys then wait seconds); like xterm's
+            # fill, that is not what the typing rows time.
+            started = now()
+            wait_for(f"{name} to settle after the fill", lambda: self.responsive(program),
+                     timeout=self.args.fill_timeout)
+            log(f"{name}: settled {now() - started:.1f} s after the fill")
         return program
+
+    def responsive(self, program, rounds=5, limit=0.02):
+        """Whether the program's event loop answers the hook at once, several times running."""
+        for _ in range(rounds):
+            asked = now()
+            program.hook.ask("caret")
+            if now() - asked > limit:
+                return False
+            time.sleep(0.05)
+        return True
 
     def start_peer(self, name, lines):
         argv = [self.args.peer] + ([self.text_file] if lines else [])
@@ -334,9 +351,22 @@ class Bench:
             x, y, w, h = program.rect
             if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
                 raise RuntimeError(f"{program.name} does not fit on the screen at {program.rect}")
+        # The first key a window takes is not timed: it may set up what every
+        # later key reuses (sablo's first key after the 100k-line paste took
+        # seconds in some runs); the log says how long it took.
+        key = self.screen.keycode("a")
+        for kind, size, program in programs:
+            self.focus(program)
+            start = now()
+            self.screen.key(key)
+            painted = self.screen.wait_damage(program.rect, timeout=self.args.fill_timeout)
+            self.screen.key(key, False)
+            took = "no damage" if painted is None else f"{(painted - start) * 1000:.1f} ms"
+            log(f"{kind} {size}: first key {took}")
+            self.screen.tap("BackSpace")
+            self.screen.drain(0.3)
         samples = {(kind, size): [] for kind, size, _ in programs}
         misses = {key: 0 for key in samples}
-        key = self.screen.keycode("a")
         block = self.args.block
         rounds = (self.args.samples + block - 1) // block
         log(f"typing: {rounds} rounds of {block} keys in each of {len(programs)} windows")
