@@ -287,6 +287,10 @@ class Bench:
             wait_for(f"{name} to settle after the fill", lambda: self.responsive(program),
                      timeout=self.args.fill_timeout)
             log(f"{name}: settled {now() - started:.1f} s after the fill")
+            # The paste leaves the view where it was; the other programs show
+            # their cursor at the end of the text, so does sablo.
+            if program.hook.ask("scroll-end") != "ok":
+                raise RuntimeError("sablo did not scroll to the end of its text")
         return program
 
     def responsive(self, program, rounds=5, limit=0.02):
@@ -352,8 +356,8 @@ class Bench:
             if x < 0 or y < 0 or x + w > SCREEN[0] or y + h > SCREEN[1]:
                 raise RuntimeError(f"{program.name} does not fit on the screen at {program.rect}")
         # The first key a window takes is not timed: it may set up what every
-        # later key reuses (sablo's first key after the 100k-line paste took
-        # seconds in some runs); the log says how long it took.
+        # later key reuses (the input method's tables, a cold glyph); the log
+        # says how long it took.
         key = self.screen.keycode("a")
         for kind, size, program in programs:
             self.focus(program)

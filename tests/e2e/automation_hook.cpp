@@ -10,6 +10,9 @@
 //                 -> "ok" once the file's text is typed at the cursor as one
 //                    paste (the latency benchmark fills the screen this way)
 //   focus-terminal -> "ok" once the terminal view has the keyboard focus
+//   scroll-end    -> "ok" once the terminal view shows the end of the text, where
+//                    the cursor is after paste-file (the paste itself does not
+//                    scroll)
 //   connect <host> <port> <user> <password>
 //                 -> "ok" once the connection has started; poll "connected"
 //   aimode        -> "1" or "0"
@@ -37,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 #include <ctime>
@@ -158,6 +162,15 @@ QByteArray answer(const QByteArray& query) {
             }
         }
         return "none";
+    }
+    if (query == "scroll-end") {
+        TerminalView* view = terminalView();
+        if (view == nullptr) {
+            return "none";
+        }
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->horizontalScrollBar()->setValue(0);
+        return "ok";
     }
     if (query == "matches") {
         // The find marks in sight: "<marked> <current marked>", "none" when hidden.
