@@ -66,14 +66,19 @@ bool FirstRunHint::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FirstRunHint::paintEvent(QPaintEvent*) {
+void FirstRunHint::paintEvent(QPaintEvent* event) {
+    const QStringList text = lines();
+    const qreal lineHeight = kFontPixels * kLineSpacing;
+    const qreal top = height() * 0.4 - lineHeight * text.size() / 2;
+    // The cursor's fade repaints its bar under the hint many times a second;
+    // such a repaint away from the text draws nothing.
+    const QRectF block(0, top, width(), lineHeight * qreal(text.size()));
+    if (!event->region().intersects(block.toAlignedRect()))
+        return;
     QPainter painter(this);
     QFont font = painter.font();
     font.setPixelSize(kFontPixels);
     painter.setFont(font);
-    const QStringList text = lines();
-    const qreal lineHeight = kFontPixels * kLineSpacing;
-    const qreal top = height() * 0.4 - lineHeight * text.size() / 2;
     for (qsizetype i = 0; i < text.size(); ++i) {
         painter.setPen(QColor::fromRgba(i == 0 ? Theme::grey : 0xFF757575));
         const QRectF row(0, top + i * lineHeight, width(), lineHeight);
