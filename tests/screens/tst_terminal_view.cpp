@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCoroTask>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -15,8 +14,7 @@
 #include "screens/terminal/terminal_line_index.h"
 #include "screens/terminal/terminal_scroll_strip.h"
 #include "screens/terminal/terminal_view.h"
-#include "services/in_memory_credential_store.h"
-#include "services/in_memory_preferences_store.h"
+#include "support/terminal_text_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 using Selection = std::optional<std::pair<qsizetype, qsizetype>>;
@@ -25,20 +23,7 @@ namespace {
 
 constexpr qreal kLine = TerminalStyles::lineHeight;
 
-std::unique_ptr<TerminalProvider> makeModel(const QString& text, qsizetype cursor) {
-    TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
-                                              std::make_shared<InMemoryPreferencesStore>(),
-                                              std::make_shared<InMemoryCredentialStore>()};
-    auto model = std::make_unique<TerminalProvider>(std::move(environment));
-    QCoro::waitFor(model->preferencesLoaded());
-    model->setCursorOffset(0);
-    while (!model->terminalContent().isEmpty()) {
-        model->deleteAtCursor();
-    }
-    model->insertAtCursor(text);
-    model->setCursorOffset(cursor);
-    return model;
-}
+using testsupport::modelWithText;
 
 // A shown view on a model, sized like a small window.
 struct Fixture {
@@ -46,7 +31,7 @@ struct Fixture {
     std::unique_ptr<TerminalView> view;
 
     Fixture(const QString& text, qsizetype cursor, QSize size = {640, 400}) {
-        model = makeModel(text, cursor);
+        model = modelWithText(text, cursor);
         view = std::make_unique<TerminalView>(model.get());
         view->resize(size);
         view->show();
@@ -274,7 +259,7 @@ private slots:
     }
 
     void scrollStripFollowsTheView() {
-        auto model = makeModel(QString(400, u'W'), 0);
+        auto model = modelWithText(QString(400, u'W'), 0);
         QWidget area;
         auto* column = new QVBoxLayout(&area);
         column->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +290,7 @@ private slots:
     void scrollStripThumbFollowsAResizeThatKeepsTheRange() {
         // Short lines: the range stays the inset slack whatever the width, only
         // the page step changes with it.
-        auto model = makeModel(QStringLiteral("> DA"), 0);
+        auto model = modelWithText(QStringLiteral("> DA"), 0);
         QWidget area;
         auto* column = new QVBoxLayout(&area);
         column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QApplication>
-#include <QCoroTask>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -18,29 +17,16 @@
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_view_accessible.h"
 #include "screens/terminal/terminal_zoom.h"
-#include "services/in_memory_credential_store.h"
-#include "services/in_memory_preferences_store.h"
 #include "services/settings_preferences_store.h"
 #include "support/screen_fixture.h"
+#include "support/terminal_text_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 using testsupport::ScreenFixture;
 
 namespace {
 
-std::unique_ptr<TerminalProvider> makeModel(const QString& text, qsizetype cursor) {
-    TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
-                                              std::make_shared<InMemoryPreferencesStore>(),
-                                              std::make_shared<InMemoryCredentialStore>()};
-    auto model = std::make_unique<TerminalProvider>(std::move(environment));
-    QCoro::waitFor(model->preferencesLoaded());
-    model->setCursorOffset(0);
-    while (!model->terminalContent().isEmpty())
-        model->deleteAtCursor();
-    model->insertAtCursor(text);
-    model->setCursorOffset(cursor < 0 ? text.size() : cursor);
-    return model;
-}
+using testsupport::modelWithText;
 
 // A shown view on its own model.
 struct ViewFixture {
@@ -48,7 +34,7 @@ struct ViewFixture {
     std::unique_ptr<TerminalView> view;
 
     ViewFixture(const QString& text, qsizetype cursor = -1) {
-        model = makeModel(text, cursor);
+        model = modelWithText(text, cursor);
         view = std::make_unique<TerminalView>(model.get());
         view->resize(640, 400);
         view->show();
