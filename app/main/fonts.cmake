@@ -4,7 +4,10 @@
 # of carrying copies, and the app finds the installed families by name.
 option(SABLO_BUNDLE_FONTS "Build the terminal and icon fonts into the app library" ON)
 if(NOT SABLO_BUNDLE_FONTS)
-  target_compile_definitions(app_objects PRIVATE SABLO_SYSTEM_FONTS)
+  # On the one file that reads it: the app library reuses the objects' precompiled
+  # header, which a define on the whole target would no longer match.
+  set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp TARGET_DIRECTORY app_objects
+               APPEND PROPERTY COMPILE_DEFINITIONS SABLO_SYSTEM_FONTS)
   return()
 endif()
 
