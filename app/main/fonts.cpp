@@ -1,6 +1,7 @@
 #include "main/fonts.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFontDatabase>
 
 #ifndef SABLO_SYSTEM_FONTS
@@ -25,12 +26,21 @@ QString installedFamily(const QString& requested) {
     return {};
 }
 
+// Where the icon font package puts the TrueType copy of its family.
+constexpr const char* kInstalledIconFont =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
 // A packaged build depends on the font packages instead of carrying copies;
 // a missing one is worth a line on standard error, since text then falls back.
 void findInstalledFonts() {
     g_terminalActualFamily = installedFamily(QString::fromLatin1(Fonts::terminalFamily));
     if (g_terminalActualFamily.isEmpty())
         qWarning().noquote() << "font not available:" << Fonts::terminalFamily;
+    // The icon family is also installed as web fonts, and Qt keeps the copy it
+    // registered last, which may be the WOFF2 one that is decompressed at the
+    // first icon. Registered again now, the TrueType copy takes its place.
+    if (QFile::exists(QString::fromLatin1(kInstalledIconFont)))
+        QFontDatabase::addApplicationFont(QString::fromLatin1(kInstalledIconFont));
     for (const char* family : {Fonts::iconFamily, Fonts::cjkFamily}) {
         if (!QFontDatabase::hasFamily(QString::fromLatin1(family)))
             qWarning().noquote() << "font not available:" << family;
