@@ -63,10 +63,17 @@ void checkChunks(TerminalLineIndex& index, const QString& text, qsizetype line) 
                  qPrintable(u"chunk %1 at x %2, widths before it %3"_s.arg(chunk)
                                 .arg(index.chunkX(line, chunk))
                                 .arg(x)));
-        // Coloured by the line's kept marks as by a look at the whole line.
-        QVERIFY(index.runsAround(text, line, start) ==
-                terminal_highlighter::highlightLineSpansNear(lineText, start, end));
+        // Coloured by the line's kept marks as by a look at the whole line,
+        // also where a layout from before an edit was kept.
+        const RunSpans spans = terminal_highlighter::highlightLineSpansNear(lineText, start, end);
+        QVERIFY(index.runsAround(text, line, start) == spans);
         const QTextLayout& layout = index.layout(text, line, chunk);
+        QList<QTextLayout::FormatRange> formats;
+        for (const RunSpan& span : spans) {
+            formats.append(
+                {int(span.start - start), int(span.length), TerminalStyles::format(span.style)});
+        }
+        QVERIFY2(layout.formats() == formats, qPrintable(u"colours of chunk %1"_s.arg(chunk)));
         laidOut += layout.text();
         x += layout.lineAt(0).naturalTextWidth();
     }
@@ -342,7 +349,13 @@ private slots:
                     << index.chunkStart(1, chunk) + 1;
         }
         for (const qsizetype column : columns) {
-            index.layout(model.text, 1, index.chunkAt(1, column)); // a cached layout to drop
+            // Layouts around the edit: the edited chunks' to drop, the others'
+            // to keep if their colours stay.
+            const qsizetype edited = index.chunkAt(1, column);
+            for (qsizetype chunk = std::max<qsizetype>(0, edited - 3);
+                 chunk <= std::min(index.chunkCount(1) - 1, edited + 3); ++chunk) {
+                index.layout(model.text, 1, chunk);
+            }
             model.edits.clear();
             model.replace(lineStart + column, 0, piece);
             QCOMPARE(index.applyEdits(model.text, model.edits).removedLines, 1);

@@ -311,9 +311,21 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
     } else if (oldWidth >= m_maxWidth) {
         recomputeMaxWidth();
     }
-    // Colours of a chunk come from the text near it, so the edit may recolour
-    // its neighbours too: the line is laid out anew where it is in sight.
-    m_layouts.erase(line);
+    // Chunks outside the cut span keep their layouts under their new numbers;
+    // their colours come from the text near them, which the edit may have
+    // changed, so they are checked before the next use.
+    const auto layouts = m_layouts.find(line);
+    if (layouts != m_layouts.end()) {
+        const auto added = qsizetype(fresh.size()) - qsizetype(last - first + 1);
+        ChunkLayouts kept;
+        for (auto& [chunk, entry] : layouts->second) {
+            if (chunk < qsizetype(first) || chunk > qsizetype(last)) {
+                entry.checkColours = true;
+                kept.emplace(chunk < qsizetype(first) ? chunk : chunk + added, std::move(entry));
+            }
+        }
+        layouts->second = std::move(kept);
+    }
 }
 
 qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
@@ -469,12 +481,8 @@ qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x
     return chunkStart(line, chunk) + column;
 }
 
-const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
-    ChunkLayouts& cached = m_layouts[line];
-    const auto found = cached.find(chunk);
-    if (found != cached.end()) {
-        return *found->second;
-    }
+QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text, qsizetype line,
+                                                                qsizetype chunk) {
     const QStringView lineText = this->lineText(text, line);
     const qsizetype from = chunkStart(line, chunk);
     const qsizetype to =
@@ -484,11 +492,6 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     const RunSpans spans =
         longLine ? terminal_highlighter::highlightLineSpansNear(lineText, longLine->marks, from, to)
                  : runs(text, line);
-    auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
     QList<QTextLayout::FormatRange> formats;
     for (const RunSpan& span : spans) {
         const qsizetype start = std::max<qsizetype>(span.start, from);
@@ -498,7 +501,35 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
                 {int(start - from), int(end - start), TerminalStyles::format(span.style)});
         }
     }
-    layout->setFormats(formats);
+    return formats;
+}
+
+const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
+    ChunkLayouts& cached = m_layouts[line];
+    const auto found = cached.find(chunk);
+    if (found != cached.end()) {
+        CachedChunk& entry = found->second;
+        if (!entry.checkColours) {
+            return *entry.layout;
+        }
+        // Shaping costs more than colouring: a chunk whose colours stayed is kept.
+        QList<QTextLayout::FormatRange> formats = chunkFormats(text, line, chunk);
+        if (formats == entry.layout->formats()) {
+            entry.checkColours = false;
+            return *entry.layout;
+        }
+        cached.erase(found);
+    }
+    const QStringView lineText = this->lineText(text, line);
+    const qsizetype from = chunkStart(line, chunk);
+    const qsizetype to =
+        chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
+    auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->setFormats(chunkFormats(text, line, chunk));
     layout->beginLayout();
     QTextLine textLine = layout->createLine();
     textLine.setLineWidth(kUnboundedLineWidth);
@@ -512,7 +543,7 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
                                   : std::prev(cached.end());
         cached.erase(farthest);
     }
-    return *cached.emplace(chunk, std::move(layout)).first->second;
+    return *cached.emplace(chunk, CachedChunk{std::move(layout)}).first->second.layout;
 }
 
 void TerminalLineIndex::trimLayouts(qsizetype first, qsizetype last, qsizetype keep) {
@@ -532,8 +563,8 @@ qsizetype TerminalLineIndex::cachedLayoutCount() const {
 qsizetype TerminalLineIndex::cachedLayoutLength() const {
     qsizetype length = 0;
     for (const auto& [line, chunks] : m_layouts) {
-        for (const auto& [chunk, layout] : chunks) {
-            length += layout->text().size();
+        for (const auto& [chunk, entry] : chunks) {
+            length += entry.layout->text().size();
         }
     }
     return length;

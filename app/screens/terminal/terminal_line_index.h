@@ -119,11 +119,19 @@ private:
         std::unique_ptr<RunSpans> spans;    // only for lines of several runs
         std::unique_ptr<LongLine> longLine; // only for long lines
     };
+    // A laid-out chunk; after an edit elsewhere in its line its text is still
+    // right, but its colours are checked again before it is used.
+    struct CachedChunk {
+        std::unique_ptr<QTextLayout> layout;
+        bool checkColours = false;
+    };
     // A line's laid-out chunks by chunk number.
-    using ChunkLayouts = std::map<qsizetype, std::unique_ptr<QTextLayout>>;
+    using ChunkLayouts = std::map<qsizetype, CachedChunk>;
 
     void measureFont(const QFont& font);
     qreal measure(QStringView line) const;
+    // The formats of a chunk's runs, relative to the chunk.
+    QList<QTextLayout::FormatRange> chunkFormats(QStringView text, qsizetype line, qsizetype chunk);
     Line measuredLine(QStringView text, qsizetype start, qsizetype end) const;
     static qsizetype chunkEnd(QStringView line, qsizetype from);
     static bool hasOwnAdvance(char16_t code);
