@@ -318,10 +318,10 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
     if (layouts != m_layouts.end()) {
         const auto added = qsizetype(fresh.size()) - qsizetype(last - first + 1);
         ChunkLayouts kept;
-        for (auto& [chunk, entry] : layouts->second) {
+        for (auto& [chunk, cached] : layouts->second) {
             if (chunk < qsizetype(first) || chunk > qsizetype(last)) {
-                entry.checkColours = true;
-                kept.emplace(chunk < qsizetype(first) ? chunk : chunk + added, std::move(entry));
+                cached.checkColours = true;
+                kept.emplace(chunk < qsizetype(first) ? chunk : chunk + added, std::move(cached));
             }
         }
         layouts->second = std::move(kept);
