@@ -1,6 +1,5 @@
 #include "screens/find/match_highlight_layer.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -10,14 +9,7 @@
 #include "screens/terminal/terminal_view.h"
 
 MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* search)
-    : QWidget(view), m_view(view), m_search(search) {
-    setObjectName(QStringLiteral("matchHighlightLayer"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    // The viewport takes its new size after the view's own resize event.
-    m_viewport = view->viewport();
-    view->viewport()->installEventFilter(this);
+    : TerminalOverlay(view, QStringLiteral("matchHighlightLayer")), m_search(search) {
     const auto refresh = [this] { follow(); };
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, refresh);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, refresh);
@@ -27,45 +19,37 @@ MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* searc
 }
 
 void MatchHighlightLayer::follow() {
-    if (!m_view || !m_search)
+    if (!view() || !m_search)
         return;
     // Hidden without matches: over the viewport it would cost the view its
     // fast scrolling.
     const bool wanted = !m_search->matches().isEmpty();
-    if (wanted) {
-        setGeometry(m_view->viewport()->geometry());
-        raise();
+    cover(wanted);
+    if (wanted)
         update();
-    }
-    setVisible(wanted);
-}
-
-bool MatchHighlightLayer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == m_viewport)
-        follow();
-    return QWidget::eventFilter(watched, event);
 }
 
 QList<std::pair<QRectF, bool>> MatchHighlightLayer::visibleMatchRects() const {
     QList<std::pair<QRectF, bool>> rects;
-    if (!m_view || !m_search || m_search->matches().isEmpty() || !m_view->isLaidOut())
+    const TerminalView* view = this->view();
+    if (!view || !m_search || m_search->matches().isEmpty() || !view->isLaidOut())
         return rects;
-    const QWidget* viewport = m_view->viewport();
-    const QPointF origin(TerminalView::inset - m_view->horizontalScrollBar()->value(),
-                         TerminalView::inset - m_view->verticalScrollBar()->value());
+    const QWidget* viewport = view->viewport();
+    const QPointF origin(TerminalView::inset - view->horizontalScrollBar()->value(),
+                         TerminalView::inset - view->verticalScrollBar()->value());
     // From the start of the first line in sight to the end of the last one.
-    const TerminalLineIndex& index = m_view->lineIndex();
-    const qsizetype first = index.lineStart(index.lineAt(m_view->offsetAt(QPoint(0, 0))));
+    const TerminalLineIndex& index = view->lineIndex();
+    const qsizetype first = index.lineStart(index.lineAt(view->offsetAt(QPoint(0, 0))));
     const qsizetype last =
-        index.lineEnd(index.lineAt(m_view->offsetAt(QPoint(0, viewport->height()))));
+        index.lineEnd(index.lineAt(view->offsetAt(QPoint(0, viewport->height()))));
     const auto [from, to] = m_search->matchesTouching(first, last + 1);
     const qsizetype length = m_search->matchLength();
     const qsizetype current = m_search->currentIndex();
-    const TerminalMetrics& metrics = m_view->metrics();
+    const TerminalMetrics& metrics = view->metrics();
     for (qsizetype i = from; i < to; ++i) {
         const qsizetype start = m_search->matches()[i];
-        const QPointF a = m_view->caretPoint(start);
-        const QPointF b = m_view->caretPoint(start + length);
+        const QPointF a = view->caretPoint(start);
+        const QPointF b = view->caretPoint(start + length);
         QRectF rect;
         if (qFuzzyCompare(a.y() + 1, b.y() + 1)) {
             rect = QRectF(a, QPointF(b.x(), a.y() + metrics.lineHeight()));
@@ -79,10 +63,11 @@ QList<std::pair<QRectF, bool>> MatchHighlightLayer::visibleMatchRects() const {
 }
 
 void MatchHighlightLayer::paintEvent(QPaintEvent*) {
-    if (!m_view)
+    const TerminalView* view = this->view();
+    if (!view)
         return;
     QPainter painter(this);
-    painter.setClipRect(QRect(TerminalView::inset, 0, m_view->horizontalViewportWidth(), height()));
+    painter.setClipRect(QRect(TerminalView::inset, 0, view->horizontalViewportWidth(), height()));
     for (const auto& [rect, isCurrent] : visibleMatchRects()) {
         if (isCurrent) {
             painter.fillRect(rect, QColor::fromRgba(currentColor));

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+
+#include "screens/terminal/terminal_overlay.h"
 
 class ScreenSearch;
-class TerminalView;
 
 // Marks the find matches in sight over the terminal text: every match in one
 // colour, the current one in another. It lies over the view's viewport and
 // takes no input; the view's own drawing is left as it is.
-class MatchHighlightLayer : public QWidget {
+class MatchHighlightLayer : public TerminalOverlay {
     Q_OBJECT
 
 public:
@@ -24,14 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void follow() override;
 
 private:
-    void follow();
-
-    QPointer<TerminalView> m_view;
-    // Watched for its size; compared as a plain widget, since its events
-    // also arrive while the view is being destroyed.
-    QPointer<QWidget> m_viewport;
     QPointer<ScreenSearch> m_search;
 };

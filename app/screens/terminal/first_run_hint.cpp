@@ -1,6 +1,6 @@
 #include "screens/terminal/first_run_hint.h"
 
-#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
 
@@ -18,14 +18,7 @@ constexpr qreal kLineSpacing = 1.7;
 } // namespace
 
 FirstRunHint::FirstRunHint(TerminalView* view, TerminalProvider* provider)
-    : QWidget(view), m_view(view), m_provider(provider) {
-    setObjectName(QStringLiteral("firstRunHint"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    // The viewport takes its new size after the view's own resize event.
-    m_viewport = view->viewport();
-    view->viewport()->installEventFilter(this);
+    : TerminalOverlay(view, QStringLiteral("firstRunHint")), m_provider(provider) {
     if (provider)
         connect(provider, &TerminalProvider::changed, this, &FirstRunHint::follow);
     follow();
@@ -50,20 +43,9 @@ QStringList FirstRunHint::lines() const {
 }
 
 void FirstRunHint::follow() {
-    if (!m_view || !m_provider)
+    if (!view() || !m_provider)
         return;
-    const bool wanted = !m_provider->isConnected() && m_provider->terminalContent().isEmpty();
-    if (wanted) {
-        setGeometry(m_view->viewport()->geometry());
-        raise();
-    }
-    setVisible(wanted);
-}
-
-bool FirstRunHint::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == m_viewport)
-        follow();
-    return QWidget::eventFilter(watched, event);
+    cover(!m_provider->isConnected() && m_provider->terminalContent().isEmpty());
 }
 
 void FirstRunHint::paintEvent(QPaintEvent* event) {

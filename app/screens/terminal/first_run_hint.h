@@ -2,15 +2,15 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
+
+#include "screens/terminal/terminal_overlay.h"
 
 class TerminalProvider;
-class TerminalView;
 
 // A quiet note over the empty terminal, while no session is open and the
 // screen text is empty, on how to connect. It is drawn only: the screen text
 // stays empty and the note takes no input.
-class FirstRunHint : public QWidget {
+class FirstRunHint : public TerminalOverlay {
     Q_OBJECT
 
 public:
@@ -23,14 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void follow() override;
 
 private:
-    void follow();
-
-    QPointer<TerminalView> m_view;
-    // Watched for its size; compared as a plain widget, since its events
-    // also arrive while the view is being destroyed.
-    QPointer<QWidget> m_viewport;
     QPointer<TerminalProvider> m_provider;
 };
