@@ -507,16 +507,15 @@ QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text
 const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
     ChunkLayouts& cached = m_layouts[line];
     const auto found = cached.find(chunk);
+    if (found != cached.end() && !found->second.checkColours) {
+        return *found->second.layout;
+    }
+    const QList<QTextLayout::FormatRange> formats = chunkFormats(text, line, chunk);
     if (found != cached.end()) {
-        CachedChunk& entry = found->second;
-        if (!entry.checkColours) {
-            return *entry.layout;
-        }
         // Shaping costs more than colouring: a chunk whose colours stayed is kept.
-        QList<QTextLayout::FormatRange> formats = chunkFormats(text, line, chunk);
-        if (formats == entry.layout->formats()) {
-            entry.checkColours = false;
-            return *entry.layout;
+        if (formats == found->second.layout->formats()) {
+            found->second.checkColours = false;
+            return *found->second.layout;
         }
         cached.erase(found);
     }
@@ -529,7 +528,7 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    layout->setFormats(chunkFormats(text, line, chunk));
+    layout->setFormats(formats);
     layout->beginLayout();
     QTextLine textLine = layout->createLine();
     textLine.setLineWidth(kUnboundedLineWidth);
