@@ -1,0 +1,134 @@
+#pragma once
+
+// The screen text with its cursor, its edit journal and its marks: positions
+// that every edit moves by one rule. Whole characters (grapheme clusters) are
+// its rule too, so no operation can split one. Knows no widget and no session.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class TerminalBuffer {
+public:
+    // One edit: at `position`, `removed` code units were replaced by `inserted`.
+    struct Edit {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+    };
+
+    // Where a mark goes when text is inserted exactly at it: it stays in front
+    // of the new text, or moves behind it.
+    enum class Gravity { StayBefore, MoveAfter };
+    // What a mark does when the text around it is removed: it collapses to the
+    // edit's position (a position between characters), or it is dropped when
+    // the character it stands on (the one at its offset) goes (an anchor on a
+    // character, such as a prompt's ">").
+    enum class OnRemoval { Collapse, DropWithCharacter };
+
+    // The prompt that opens a command line.
+    static constexpr QLatin1StringView prompt{"> "};
+
+    class MarkTable;
+
+    // A position that follows every edit. Moving it or letting it go is cheap;
+    // it outlives the buffer safely (then it is dropped).
+    class Mark {
+    public:
+        Mark() = default;
+        Mark(Mark&& other) noexcept;
+        Mark& operator=(Mark&& other) noexcept;
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+        ~Mark();
+
+        // The offset, or -1 once dropped (or never set).
+        qsizetype offset() const;
+        bool isValid() const { return offset() >= 0; }
+        void set(qsizetype offset); // clamped to the text; revives a dropped mark
+        void reset();               // lets it go
+
+    private:
+        friend class TerminalBuffer;
+        std::weak_ptr<MarkTable> m_table;
+        quint64 m_id = 0;
+    };
+
+    // Two marks around a stretch of text that does not grow: text inserted at
+    // either end stays outside. Any edit inside it (a removal reaching into it,
+    // an insertion strictly between its ends) drops it, since its characters
+    // are no longer the ones it was made on.
+    class Range {
+    public:
+        Range() = default;
+        bool isValid() const;
+        qsizetype start() const;
+        qsizetype end() const;
+
+    private:
+        friend class TerminalBuffer;
+        Mark m_start;
+        Mark m_end;
+        Mark m_guard; // dropped by an edit inside the range
+    };
+
+    TerminalBuffer();
+    ~TerminalBuffer();
+    TerminalBuffer(const TerminalBuffer&) = delete;
+    TerminalBuffer& operator=(const TerminalBuffer&) = delete;
+
+    const QString& text() const { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+    qsizetype cursor() const;
+    // Clamped to the text and snapped to the start of the character it falls in.
+    void setCursor(qsizetype offset);
+
+    // The one way the text changes: marks, the cursor and the journal follow.
+    // The cursor follows as a mark of gravity MoveAfter unless the caller sets it.
+    void replace(qsizetype position, qsizetype removed, const QString& inserted);
+
+    // Journal: the revision counts edits; editsSince gives those after
+    // `revision`, oldest first, or nullopt when the journal no longer reaches
+    // back that far.
+    quint64 revision() const { return m_revision; }
+    std::optional<QList<Edit>> editsSince(quint64 revision) const;
+
+    Mark addMark(qsizetype offset, Gravity gravity,
+                 OnRemoval onRemoval = OnRemoval::Collapse) const;
+    Range addRange(qsizetype start, qsizetype end) const;
+
+    // Lines: [start, end) of the line holding `offset` (end at its line feed or
+    // the end of the text), found by looking around `offset` only.
+    struct Line {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    Line lineAround(qsizetype offset) const;
+    // The line holding `offset` begins with the prompt's ">".
+    bool isPromptLine(qsizetype offset) const;
+    // The ">" opening the line of `offset` or the nearest line above it that
+    // has one; -1 for none.
+    qsizetype promptBefore(qsizetype offset) const;
+
+    // Whole characters around `offset`: the boundary at or before it, the one
+    // before that, and the next one after it. A line feed is a character of its own.
+    struct Graphemes {
+        qsizetype atOrBefore = 0;
+        qsizetype previous = 0;
+        qsizetype next = 0;
+    };
+    Graphemes graphemesAround(qsizetype offset) const;
+    // The end of `count` whole characters from `offset`, stopping in front of a
+    // line feed or at the end of the text (what overwrite replaces).
+    qsizetype charactersForward(qsizetype offset, qsizetype count) const;
+
+private:
+    QString m_text;
+    quint64 m_revision = 0;
+    std::deque<Edit> m_journal;
+    std::shared_ptr<MarkTable> m_marks;
+    Mark m_cursor;
+};
