@@ -33,6 +33,7 @@ public:
     static constexpr QLatin1StringView prompt{"> "};
 
     class MarkTable;
+    class Range;
 
     // A position that follows every edit. Moving it or letting it go is cheap;
     // it outlives the buffer safely (then it is dropped).
@@ -53,6 +54,7 @@ public:
 
     private:
         friend class TerminalBuffer;
+        friend class Range;
         std::weak_ptr<MarkTable> m_table;
         quint64 m_id = 0;
     };
@@ -70,9 +72,7 @@ public:
 
     private:
         friend class TerminalBuffer;
-        Mark m_start;
-        Mark m_end;
-        Mark m_guard; // dropped by an edit inside the range
+        Mark m_mark; // holds both ends; dropped by an edit inside the range
     };
 
     TerminalBuffer();
@@ -109,8 +109,10 @@ public:
     Line lineAround(qsizetype offset) const;
     // The line holding `offset` begins with the prompt's ">".
     bool isPromptLine(qsizetype offset) const;
-    // The ">" opening the line of `offset` or the nearest line above it that
-    // has one; -1 for none.
+    // The prompt ("> " at the start of a line) ends exactly at `offset`.
+    bool isRightBehindPrompt(qsizetype offset) const;
+    // The ">" nearest before `offset` (not at it) that begins a line: the
+    // prompt of the command line `offset` is on; -1 for none.
     qsizetype promptBefore(qsizetype offset) const;
 
     // Whole characters around `offset`: the boundary at or before it, the one
@@ -124,6 +126,9 @@ public:
     // The end of `count` whole characters from `offset`, stopping in front of a
     // line feed or at the end of the text (what overwrite replaces).
     qsizetype charactersForward(qsizetype offset, qsizetype count) const;
+    // Whole characters in `text`, a line feed and a carriage return each one
+    // of their own (as the screen's lines count them).
+    static qsizetype characterCount(QStringView text);
 
 private:
     QString m_text;

@@ -79,7 +79,7 @@ QString randomText(QRandomGenerator& random) {
 
 } // namespace
 
-class TstTerminalBuffer : public QObject {
+class TstTerminalLineEditing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
     void largeTextEditsStayLocal();
 };
 
-void TstTerminalBuffer::initialState() {
+void TstTerminalLineEditing::initialState() {
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
     QCOMPARE(provider.terminalContent(), QString());
@@ -112,7 +112,7 @@ void TstTerminalBuffer::initialState() {
 
 // One table for every line-editing operation: state before, the operation,
 // state after and how many notifications it sent.
-void TstTerminalBuffer::operations_data() {
+void TstTerminalLineEditing::operations_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("cursor");
     QTest::addColumn<bool>("overwrite");
@@ -218,7 +218,7 @@ void TstTerminalBuffer::operations_data() {
     row("toggle insert mode", "A", 1, false, "toggle", none, 0, "A", 1, 1);
 }
 
-void TstTerminalBuffer::operations() {
+void TstTerminalLineEditing::operations() {
     QFETCH(QString, text);
     QFETCH(qsizetype, cursor);
     QFETCH(bool, overwrite);
@@ -273,7 +273,7 @@ void TstTerminalBuffer::operations() {
         QVERIFY(provider.textRevision() > revision);
 }
 
-void TstTerminalBuffer::verticalMatchesSplitReference() {
+void TstTerminalLineEditing::verticalMatchesSplitReference() {
     QRandomGenerator random(20240611);
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
@@ -305,7 +305,7 @@ void TstTerminalBuffer::verticalMatchesSplitReference() {
     }
 }
 
-void TstTerminalBuffer::lineStartAndEndMatchReference() {
+void TstTerminalLineEditing::lineStartAndEndMatchReference() {
     QRandomGenerator random(77);
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
@@ -327,7 +327,7 @@ void TstTerminalBuffer::lineStartAndEndMatchReference() {
     }
 }
 
-void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
+void TstTerminalLineEditing::clearTerminalKeepsHistoryAndCountsUp() {
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
     provider.insertAtCursor(QStringLiteral("old\n> X"));
@@ -346,7 +346,7 @@ void TstTerminalBuffer::clearTerminalKeepsHistoryAndCountsUp() {
 
 // A view that keeps the text of its last repaint must reach the current text
 // from the journal alone: unchanged stretches where the journal says so.
-void TstTerminalBuffer::journalReplaysEveryNotification() {
+void TstTerminalLineEditing::journalReplaysEveryNotification() {
     QRandomGenerator random(4242);
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
@@ -395,7 +395,7 @@ void TstTerminalBuffer::journalReplaysEveryNotification() {
     QVERIFY(checked > 1000);
 }
 
-void TstTerminalBuffer::journalLimits() {
+void TstTerminalLineEditing::journalLimits() {
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
     const quint64 start = provider.textRevision();
@@ -428,7 +428,7 @@ void TstTerminalBuffer::journalLimits() {
 
 // A typed character in the middle of a long screen is one small journal entry,
 // and moving around the cursor does not look at the whole text.
-void TstTerminalBuffer::largeTextEditsStayLocal() {
+void TstTerminalLineEditing::largeTextEditsStayLocal() {
     const auto model = offlineProvider();
     TerminalProvider& provider = *model;
     QString big;
@@ -449,5 +449,5 @@ void TstTerminalBuffer::largeTextEditsStayLocal() {
     QCOMPARE(provider.cursorOffset(), big.size() / 2 + 1);
 }
 
-QTEST_GUILESS_MAIN(TstTerminalBuffer)
-#include "tst_terminal_buffer.moc"
+QTEST_GUILESS_MAIN(TstTerminalLineEditing)
+#include "tst_terminal_line_editing.moc"

@@ -1,0 +1,483 @@
+#include "text/terminal_buffer.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <vector>
+
+using Gravity = TerminalBuffer::Gravity;
+using OnRemoval = TerminalBuffer::OnRemoval;
+
+Q_DECLARE_METATYPE(TerminalBuffer::Gravity)
+Q_DECLARE_METATYPE(TerminalBuffer::OnRemoval)
+
+namespace {
+
+const QString kEmoji = QString::fromUcs4(U"\U0001F600");           // 😀, two code units
+const QString kThumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD"); // 👍🏽, four code units
+
+void fill(TerminalBuffer& buffer, const QString& text) {
+    buffer.replace(0, buffer.size(), text);
+}
+
+// Marks as the rule reads, one code unit at a time: a removal takes the unit
+// at the edit's position again and again, an insertion puts its units in one
+// after another. A mark on a removed unit collapses or is dropped; a mark at
+// an insertion point stays or moves by its gravity.
+struct ModelMark {
+    qsizetype offset = 0;
+    Gravity gravity = Gravity::StayBefore;
+    OnRemoval onRemoval = OnRemoval::Collapse;
+};
+
+// A range in the model is the exact run of units it was made on; any edit that
+// breaks the run (a unit gone, a unit put in between) ends it.
+struct ModelRange {
+    QList<int> units;
+    bool valid = true;
+};
+
+struct Model {
+    QList<int> units; // one id per code unit
+    int nextId = 0;
+    std::vector<ModelMark> marks;
+    std::vector<ModelRange> ranges;
+
+    void replace(qsizetype position, qsizetype removed, qsizetype inserted) {
+        for (qsizetype k = 0; k < removed; ++k) {
+            units.removeAt(position);
+            for (ModelMark& mark : marks) {
+                if (mark.offset < 0 || mark.offset < position)
+                    continue;
+                if (mark.offset == position && mark.onRemoval == OnRemoval::DropWithCharacter)
+                    mark.offset = -1;
+                else if (mark.offset > position)
+                    --mark.offset;
+            }
+        }
+        for (qsizetype k = 0; k < inserted; ++k) {
+            const qsizetype at = position + k;
+            units.insert(at, nextId++);
+            for (ModelMark& mark : marks) {
+                if (mark.offset > at || (mark.offset == at && mark.gravity == Gravity::MoveAfter))
+                    ++mark.offset;
+            }
+        }
+        for (ModelRange& range : ranges) {
+            if (!range.valid)
+                continue;
+            const qsizetype start = units.indexOf(range.units.first());
+            range.valid = start >= 0 && units.mid(start, range.units.size()) == range.units;
+        }
+    }
+
+    qsizetype start(const ModelRange& range) const { return units.indexOf(range.units.first()); }
+};
+
+} // namespace
+
+class TstTerminalBuffer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void marksThroughEdits_data();
+    void marksThroughEdits();
+    void rangesThroughEdits_data();
+    void rangesThroughEdits();
+    void marksAndRangesMatchModel();
+    void markLifetime();
+    void cursorFollowsAsMoveAfter();
+    void journal();
+    void graphemes_data();
+    void graphemes();
+    void overwriteWholeCharacters_data();
+    void overwriteWholeCharacters();
+    void characterCount_data();
+    void characterCount();
+    void lines_data();
+    void lines();
+};
+
+void TstTerminalBuffer::marksThroughEdits_data() {
+    QTest::addColumn<qsizetype>("mark");
+    QTest::addColumn<Gravity>("gravity");
+    QTest::addColumn<OnRemoval>("onRemoval");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<qsizetype>("expected"); // -1: dropped
+
+    const auto stay = Gravity::StayBefore;
+    const auto after = Gravity::MoveAfter;
+    const auto collapse = OnRemoval::Collapse;
+    const auto drop = OnRemoval::DropWithCharacter;
+    // The text is "abcdef" and the mark stands in front of "d" (offset 3).
+    QTest::newRow("insert before") << 3LL << stay << collapse << 1LL << 0LL << "XY" << 5LL;
+    QTest::newRow("insert after") << 3LL << after << collapse << 4LL << 0LL << "XY" << 3LL;
+    QTest::newRow("insert at, stay before") << 3LL << stay << collapse << 3LL << 0LL << "XY" << 3LL;
+    QTest::newRow("insert at, move after") << 3LL << after << collapse << 3LL << 0LL << "XY" << 5LL;
+    QTest::newRow("insert at, anchor follows its character")
+        << 3LL << after << drop << 3LL << 0LL << "XY" << 5LL;
+    QTest::newRow("remove before") << 3LL << stay << collapse << 0LL << 2LL << "" << 1LL;
+    QTest::newRow("remove ending at") << 3LL << stay << drop << 1LL << 2LL << "" << 1LL;
+    QTest::newRow("remove after") << 3LL << stay << collapse << 4LL << 2LL << "" << 3LL;
+    QTest::newRow("remove from, collapse") << 3LL << stay << collapse << 3LL << 2LL << "" << 3LL;
+    QTest::newRow("remove from, drop") << 3LL << stay << drop << 3LL << 2LL << "" << -1LL;
+    QTest::newRow("remove across, collapse") << 3LL << after << collapse << 1LL << 4LL << "" << 1LL;
+    QTest::newRow("remove across, drop") << 3LL << after << drop << 1LL << 4LL << "" << -1LL;
+    QTest::newRow("replace across, stay before")
+        << 3LL << stay << collapse << 1LL << 4LL << "XYZ" << 1LL;
+    QTest::newRow("replace across, move after")
+        << 3LL << after << collapse << 1LL << 4LL << "XYZ" << 4LL;
+    QTest::newRow("replace ending at, stay before")
+        << 3LL << stay << collapse << 1LL << 2LL << "XY" << 1LL;
+    QTest::newRow("replace ending at, move after")
+        << 3LL << after << collapse << 1LL << 2LL << "XY" << 3LL;
+    QTest::newRow("replace its character, drop")
+        << 3LL << after << drop << 3LL << 1LL << "D" << -1LL;
+    QTest::newRow("replace before, same length")
+        << 3LL << stay << drop << 0LL << 2LL << "XY" << 3LL;
+    QTest::newRow("clear, stay before") << 3LL << stay << collapse << 0LL << 6LL << "> " << 0LL;
+    QTest::newRow("clear, move after") << 3LL << after << collapse << 0LL << 6LL << "> " << 2LL;
+    QTest::newRow("clear, drop") << 3LL << after << drop << 0LL << 6LL << "> " << -1LL;
+    QTest::newRow("clear, at the end") << 6LL << stay << drop << 0LL << 6LL << "> " << 0LL;
+    QTest::newRow("append at the end, stay before")
+        << 6LL << stay << collapse << 6LL << 0LL << "gh" << 6LL;
+    QTest::newRow("append at the end, move after")
+        << 6LL << after << collapse << 6LL << 0LL << "gh" << 8LL;
+}
+
+void TstTerminalBuffer::marksThroughEdits() {
+    QFETCH(qsizetype, mark);
+    QFETCH(Gravity, gravity);
+    QFETCH(OnRemoval, onRemoval);
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, removed);
+    QFETCH(QString, inserted);
+    QFETCH(qsizetype, expected);
+
+    TerminalBuffer buffer;
+    fill(buffer, QStringLiteral("abcdef"));
+    TerminalBuffer::Mark tracked = buffer.addMark(mark, gravity, onRemoval);
+    QCOMPARE(tracked.offset(), mark);
+    buffer.replace(position, removed, inserted);
+    QCOMPARE(tracked.offset(), expected);
+    QCOMPARE(tracked.isValid(), expected >= 0);
+    if (expected < 0) {
+        // A dropped mark stays dropped through later edits until it is set again.
+        buffer.replace(0, 0, QStringLiteral("Q"));
+        QCOMPARE(tracked.offset(), -1);
+        tracked.set(2);
+        QCOMPARE(tracked.offset(), 2);
+    }
+}
+
+void TstTerminalBuffer::rangesThroughEdits_data() {
+    QTest::addColumn<qsizetype>("start");
+    QTest::addColumn<qsizetype>("end");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<qsizetype>("expectedStart"); // -1: dropped
+    QTest::addColumn<qsizetype>("expectedEnd");
+
+    // The text is "abcdef"; the range holds "cd".
+    QTest::newRow("insert before") << 2LL << 4LL << 0LL << 0LL << "XY" << 4LL << 6LL;
+    QTest::newRow("insert at start stays outside")
+        << 2LL << 4LL << 2LL << 0LL << "XY" << 4LL << 6LL;
+    QTest::newRow("insert at end stays outside") << 2LL << 4LL << 4LL << 0LL << "XY" << 2LL << 4LL;
+    QTest::newRow("insert inside drops") << 2LL << 4LL << 3LL << 0LL << "XY" << -1LL << -1LL;
+    QTest::newRow("remove ending at start") << 2LL << 4LL << 0LL << 2LL << "" << 0LL << 2LL;
+    QTest::newRow("remove from end") << 2LL << 4LL << 4LL << 2LL << "" << 2LL << 4LL;
+    QTest::newRow("remove reaching in drops") << 2LL << 4LL << 3LL << 2LL << "" << -1LL << -1LL;
+    QTest::newRow("remove across drops") << 2LL << 4LL << 1LL << 4LL << "" << -1LL << -1LL;
+    QTest::newRow("replace at start drops") << 2LL << 4LL << 2LL << 1LL << "c" << -1LL << -1LL;
+    QTest::newRow("replace before") << 2LL << 4LL << 0LL << 2LL << "XYZ" << 3LL << 5LL;
+    QTest::newRow("clear drops") << 2LL << 4LL << 0LL << 6LL << "> " << -1LL << -1LL;
+    QTest::newRow("empty range moves as one") << 3LL << 3LL << 3LL << 0LL << "XY" << 5LL << 5LL;
+    QTest::newRow("empty range removed across") << 3LL << 3LL << 2LL << 2LL << "" << -1LL << -1LL;
+}
+
+void TstTerminalBuffer::rangesThroughEdits() {
+    QFETCH(qsizetype, start);
+    QFETCH(qsizetype, end);
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, removed);
+    QFETCH(QString, inserted);
+    QFETCH(qsizetype, expectedStart);
+    QFETCH(qsizetype, expectedEnd);
+
+    TerminalBuffer buffer;
+    fill(buffer, QStringLiteral("abcdef"));
+    const TerminalBuffer::Range range = buffer.addRange(start, end);
+    QVERIFY(range.isValid());
+    buffer.replace(position, removed, inserted);
+    QCOMPARE(range.isValid(), expectedStart >= 0);
+    QCOMPARE(range.start(), expectedStart);
+    QCOMPARE(range.end(), expectedEnd);
+}
+
+void TstTerminalBuffer::marksAndRangesMatchModel() {
+    QRandomGenerator random(2612);
+    for (int round = 0; round < 200; ++round) {
+        TerminalBuffer buffer;
+        Model model;
+        const QString start = QStringLiteral("> AV PEK\nOUT 1\n> ");
+        fill(buffer, start);
+        model.replace(0, 0, start.size());
+
+        std::vector<TerminalBuffer::Mark> marks;
+        std::vector<TerminalBuffer::Range> ranges;
+        for (int i = 0; i < 8; ++i) {
+            const qsizetype at = random.bounded(int(buffer.size()) + 1);
+            const auto gravity = random.bounded(2) ? Gravity::MoveAfter : Gravity::StayBefore;
+            const auto onRemoval =
+                random.bounded(2) ? OnRemoval::DropWithCharacter : OnRemoval::Collapse;
+            marks.push_back(buffer.addMark(at, gravity, onRemoval));
+            model.marks.push_back(ModelMark{at, gravity, onRemoval});
+        }
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype from = random.bounded(int(buffer.size()) - 1);
+            const qsizetype to = from + 1 + random.bounded(int(buffer.size() - from));
+            ranges.push_back(buffer.addRange(from, to));
+            model.ranges.push_back(ModelRange{model.units.mid(from, to - from)});
+        }
+
+        for (int step = 0; step < 40; ++step) {
+            const qsizetype position = random.bounded(int(buffer.size()) + 1);
+            const qsizetype removed =
+                random.bounded(4) == 0 ? 0 : random.bounded(int(buffer.size() - position) + 1) / 3;
+            QString inserted;
+            for (int k = random.bounded(random.bounded(3) == 0 ? 1 : 5); k > 0; --k)
+                inserted += QStringLiteral("xy\n> ").at(random.bounded(5));
+            buffer.replace(position, removed, inserted);
+            model.replace(position, removed, inserted.size());
+            QCOMPARE(buffer.size(), model.units.size());
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                const QByteArray where =
+                    QStringLiteral("round %1 step %2 mark %3").arg(round).arg(step).arg(i).toUtf8();
+                QVERIFY2(marks[i].offset() == model.marks[i].offset, where.constData());
+            }
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                const QByteArray where = QStringLiteral("round %1 step %2 range %3")
+                                             .arg(round)
+                                             .arg(step)
+                                             .arg(i)
+                                             .toUtf8();
+                QVERIFY2(ranges[i].isValid() == model.ranges[i].valid, where.constData());
+                if (model.ranges[i].valid) {
+                    const qsizetype modelStart = model.start(model.ranges[i]);
+                    QVERIFY2(ranges[i].start() == modelStart, where.constData());
+                    QVERIFY2(ranges[i].end() == modelStart + model.ranges[i].units.size(),
+                             where.constData());
+                }
+            }
+        }
+    }
+}
+
+void TstTerminalBuffer::markLifetime() {
+    TerminalBuffer::Mark outliving;
+    QCOMPARE(outliving.offset(), -1);
+    {
+        TerminalBuffer buffer;
+        fill(buffer, QStringLiteral("abc"));
+        TerminalBuffer::Mark first = buffer.addMark(1, Gravity::StayBefore);
+        // Moved, the mark keeps its place; the one moved from holds nothing.
+        outliving = std::move(first);
+        QCOMPARE(first.offset(), -1);
+        QCOMPARE(outliving.offset(), 1);
+        // A mark let go frees its slot; a new mark there does not revive the old one.
+        TerminalBuffer::Mark gone = buffer.addMark(2, Gravity::StayBefore);
+        TerminalBuffer::Mark stale = std::move(gone);
+        stale.reset();
+        QVERIFY(!stale.isValid());
+        TerminalBuffer::Mark reused = buffer.addMark(0, Gravity::StayBefore);
+        QVERIFY(!stale.isValid());
+        QCOMPARE(reused.offset(), 0);
+        // Setting clamps to the text.
+        reused.set(99);
+        QCOMPARE(reused.offset(), 3);
+    }
+    QVERIFY(!outliving.isValid());
+    outliving.set(0);
+    QVERIFY(!outliving.isValid());
+}
+
+void TstTerminalBuffer::cursorFollowsAsMoveAfter() {
+    TerminalBuffer buffer;
+    fill(buffer, QStringLiteral("> AB"));
+    buffer.setCursor(2);
+    buffer.replace(2, 0, QStringLiteral("X"));
+    QCOMPARE(buffer.cursor(), 3);
+    buffer.replace(0, 0, QStringLiteral("old\n"));
+    QCOMPARE(buffer.cursor(), 7);
+    buffer.replace(6, 1, {});
+    QCOMPARE(buffer.cursor(), 6);
+    buffer.setCursor(-4);
+    QCOMPARE(buffer.cursor(), 0);
+    buffer.setCursor(100);
+    QCOMPARE(buffer.cursor(), buffer.size());
+}
+
+void TstTerminalBuffer::journal() {
+    TerminalBuffer buffer;
+    const quint64 start = buffer.revision();
+    QCOMPARE(buffer.editsSince(start)->size(), 0);
+    QVERIFY(!buffer.editsSince(start + 1));
+    buffer.replace(0, 0, QStringLiteral("abc"));
+    buffer.replace(1, 1, QStringLiteral("XY"));
+    buffer.replace(0, 0, QString()); // nothing: no revision
+    const auto edits = buffer.editsSince(start);
+    QVERIFY(edits);
+    QCOMPARE(edits->size(), 2);
+    QCOMPARE(edits->at(1).position, 1);
+    QCOMPARE(edits->at(1).removed, 1);
+    QCOMPARE(edits->at(1).inserted, 2);
+    for (int i = 0; i < 600; ++i)
+        buffer.replace(0, 0, QStringLiteral("x"));
+    QVERIFY(!buffer.editsSince(start));
+    QCOMPARE(buffer.editsSince(buffer.revision() - 512)->size(), 512);
+    QVERIFY(!buffer.editsSince(buffer.revision() - 513));
+}
+
+void TstTerminalBuffer::graphemes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<qsizetype>("cursor"); // where setCursor puts it
+    QTest::addColumn<qsizetype>("previous");
+    QTest::addColumn<qsizetype>("next");
+
+    const QString emoji = QStringLiteral("a") + kEmoji + QStringLiteral("b");
+    QTest::newRow("a😀b before the emoji") << emoji << 1LL << 1LL << 0LL << 3LL;
+    QTest::newRow("a😀b inside the pair") << emoji << 2LL << 1LL << 1LL << 3LL;
+    QTest::newRow("a😀b behind the emoji") << emoji << 3LL << 3LL << 1LL << 4LL;
+    const QString accent = QStringLiteral("e\u0301");
+    QTest::newRow("e + accent, between") << accent << 1LL << 0LL << 0LL << 2LL;
+    QTest::newRow("e + accent, behind") << accent << 2LL << 2LL << 0LL << 2LL;
+    QTest::newRow("👍🏽 after its first unit") << kThumb << 1LL << 0LL << 0LL << 4LL;
+    QTest::newRow("👍🏽 between thumb and tone") << kThumb << 2LL << 0LL << 0LL << 4LL;
+    QTest::newRow("👍🏽 inside the tone") << kThumb << 3LL << 0LL << 0LL << 4LL;
+    QTest::newRow("👍🏽 behind") << kThumb << 4LL << 4LL << 0LL << 4LL;
+    QTest::newRow("line feed is its own")
+        << QStringLiteral("a\n\u0301") << 2LL << 2LL << 1LL << 3LL;
+    QTest::newRow("in front of a line feed")
+        << kEmoji + QStringLiteral("\nb") << 2LL << 2LL << 0LL << 3LL;
+    QTest::newRow("plain") << QStringLiteral("> AB") << 3LL << 3LL << 2LL << 4LL;
+}
+
+void TstTerminalBuffer::graphemes() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, offset);
+    QFETCH(qsizetype, cursor);
+    QFETCH(qsizetype, previous);
+    QFETCH(qsizetype, next);
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    buffer.setCursor(offset);
+    QCOMPARE(buffer.cursor(), cursor);
+    const TerminalBuffer::Graphemes around = buffer.graphemesAround(offset);
+    QCOMPARE(around.atOrBefore, cursor);
+    QCOMPARE(around.previous, previous);
+    QCOMPARE(around.next, next);
+}
+
+// Overwrite as the buffer offers it: the typed characters replace as many
+// whole characters, never a line feed.
+void TstTerminalBuffer::overwriteWholeCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    const QString emoji = QStringLiteral("a") + kEmoji + QStringLiteral("b");
+    QTest::newRow("a😀b, x over the emoji") << emoji << 1LL << "x"
+                                           << "axb";
+    QTest::newRow("a😀b, two over a and the emoji") << emoji << 0LL << "xy"
+                                                   << "xyb";
+    QTest::newRow("a😀b, emoji over b") << emoji << 3LL << kEmoji << "a" + kEmoji + kEmoji;
+    QTest::newRow("a😀b, emoji over a") << emoji << 0LL << kEmoji << kEmoji + kEmoji + "b";
+    QTest::newRow("e + accent, x over both") << QStringLiteral("e\u0301z") << 0LL << "x"
+                                             << "xz";
+    QTest::newRow("👍🏽, x over all four units") << kThumb + "!" << 0LL << "x"
+                                                     << "x!";
+    QTest::newRow("👍🏽 typed over two letters")
+        << QStringLiteral("abc") << 0LL << kThumb << kThumb + "bc";
+    QTest::newRow("stops at a line feed") << kEmoji + "\nq" << 0LL << "xyz"
+                                          << "xyz\nq";
+    QTest::newRow("plain, unit per unit") << QStringLiteral("> ABCD") << 2LL << "XY"
+                                          << "> XYCD";
+}
+
+void TstTerminalBuffer::overwriteWholeCharacters() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, offset);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    const qsizetype end = buffer.charactersForward(offset, TerminalBuffer::characterCount(typed));
+    buffer.replace(offset, end - offset, typed);
+    QCOMPARE(buffer.text(), expected);
+}
+
+void TstTerminalBuffer::characterCount_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("count");
+    QTest::newRow("empty") << QString() << 0LL;
+    QTest::newRow("ascii") << QStringLiteral("> AB") << 4LL;
+    QTest::newRow("emoji") << QStringLiteral("a") + kEmoji << 2LL;
+    QTest::newRow("accent") << QStringLiteral("e\u0301") << 1LL;
+    QTest::newRow("skin tone") << kThumb << 1LL;
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\u00e9\r\n") << 3LL;
+}
+
+void TstTerminalBuffer::characterCount() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, count);
+    QCOMPARE(TerminalBuffer::characterCount(text), count);
+}
+
+void TstTerminalBuffer::lines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<qsizetype>("lineStart");
+    QTest::addColumn<qsizetype>("lineEnd");
+    QTest::addColumn<bool>("promptLine");
+    QTest::addColumn<bool>("behindPrompt");
+    QTest::addColumn<qsizetype>("promptBefore");
+
+    const QString screen = QStringLiteral("> DA\nOUT\n>X\n> ");
+    QTest::newRow("start of text") << screen << 0LL << 0LL << 4LL << true << false << -1LL;
+    QTest::newRow("behind the first prompt") << screen << 2LL << 0LL << 4LL << true << true << 0LL;
+    QTest::newRow("on the line feed") << screen << 4LL << 0LL << 4LL << true << false << 0LL;
+    QTest::newRow("output line") << screen << 7LL << 5LL << 8LL << false << false << 0LL;
+    QTest::newRow("prompt without blank") << screen << 11LL << 9LL << 11LL << true << false << 9LL;
+    QTest::newRow("last prompt") << screen << 14LL << 12LL << 14LL << true << true << 12LL;
+    QTest::newRow("before a prompt's >") << screen << 12LL << 12LL << 14LL << true << false << 9LL;
+    QTest::newRow("mid-line >") << QStringLiteral("a> b") << 4LL << 0LL << 4LL << false << false
+                                << -1LL;
+    QTest::newRow("empty") << QString() << 0LL << 0LL << 0LL << false << false << -1LL;
+}
+
+void TstTerminalBuffer::lines() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, offset);
+    QFETCH(qsizetype, lineStart);
+    QFETCH(qsizetype, lineEnd);
+    QFETCH(bool, promptLine);
+    QFETCH(bool, behindPrompt);
+    QFETCH(qsizetype, promptBefore);
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    QCOMPARE(buffer.lineAround(offset).start, lineStart);
+    QCOMPARE(buffer.lineAround(offset).end, lineEnd);
+    QCOMPARE(buffer.isPromptLine(offset), promptLine);
+    QCOMPARE(buffer.isRightBehindPrompt(offset), behindPrompt);
+    QCOMPARE(buffer.promptBefore(offset), promptBefore);
+}
+
+QTEST_GUILESS_MAIN(TstTerminalBuffer)
+#include "tst_terminal_buffer.moc"
