@@ -34,4 +34,7 @@ inline QString accountPassword(const QString& accountName) {
 inline QString llmApiKey() {
     return QStringLiteral("llm-api-key");
 }
+inline QString proxyPassword() {
+    return QStringLiteral("proxy-password");
+}
 } // namespace credential_keys

@@ -2,6 +2,8 @@
 
 #include "models/json_fields.h"
 #include "models/protocol_error.h"
+#include "services/network_proxy.h"
+#include "services/user_agent.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -259,12 +261,14 @@ struct Reading {
 NetworkAccess makeNetworkAccess() {
     // The last owner may be a request resuming inside a reply's signal, where
     // deleting the reply's parent at once would pull the floor from under it.
-    return NetworkAccess(new QNetworkAccessManager, [](QNetworkAccessManager* network) {
+    NetworkAccess network(new QNetworkAccessManager, [](QNetworkAccessManager* network) {
         if (network->findChildren<QNetworkReply*>().isEmpty())
             delete network;
         else
             network->deleteLater();
     });
+    NetworkProxy::prepare(*network);
+    return network;
 }
 
 QNetworkRequest jsonRequest(const QUrl& url) {
@@ -288,6 +292,7 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     // compressed body unfolds into a huge one. (Qt's own decompression also
     // stalls an endless compressed reply after a few megabytes.)
     request.setRawHeader("Accept-Encoding", "identity");
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
     QNetworkReply* raw = nullptr;
     if (verb == "GET")
@@ -359,6 +364,11 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     if (timedOut || error == QNetworkReply::OperationCanceledError ||
         error == QNetworkReply::TimeoutError) {
         exchange.error = timeoutText(timeout);
+        co_return exchange;
+    }
+    // Whether the proxy asked and got nothing or refused what it got: no retry.
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError) {
+        exchange.error = NetworkProxy::refusedText();
         co_return exchange;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -16,8 +16,9 @@ class QNetworkAccessManager;
 // Shared pieces of the HTTP clients: the exchange, body decoding by charset, JSON, messages.
 namespace http {
 
-// A client's HTTP connection pool. Requests in flight share ownership, so a
-// client dropped while it waits does not strand them.
+// A client's HTTP connection pool, going through the chosen proxy (see
+// NetworkProxy). Requests in flight share ownership, so a client dropped while
+// it waits does not strand them.
 using NetworkAccess = std::shared_ptr<QNetworkAccessManager>;
 NetworkAccess makeNetworkAccess();
 
@@ -48,7 +49,9 @@ inline constexpr int kMaxJsonDepth = 256;
 QNetworkRequest jsonRequest(const QUrl& url);
 
 // Sends `request` ("GET", "POST", ...) and waits for the whole answer, at most
-// `timeout`. Redirects are not followed: a 3xx is an answer like any other.
+// `timeout`, with the client's User-Agent. Redirects are not followed: a 3xx is
+// an answer like any other. A proxy that wants credentials it did not get (or
+// refuses those it got) fails the exchange with NetworkProxy::refusedText().
 // The body is read as it arrives; one longer than `maxReplyBytes` is abandoned
 // and the exchange fails with a message saying so. Never throws.
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,

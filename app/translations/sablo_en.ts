@@ -201,6 +201,52 @@
     </message>
 </context>
 <context>
+    <name>NetworkProxy</name>
+    <message>
+        <source>代理服务器拒绝了身份验证</source>
+        <translation>The proxy server refused authentication</translation>
+    </message>
+</context>
+<context>
+    <name>ProxySection</name>
+    <message>
+        <source>网络代理</source>
+        <translation>Network proxy</translation>
+    </message>
+    <message>
+        <source>代理方式</source>
+        <translation>Proxy mode</translation>
+    </message>
+    <message>
+        <source>使用系统代理设置</source>
+        <translation>Use the system&apos;s proxy settings</translation>
+    </message>
+    <message>
+        <source>不使用代理</source>
+        <translation>No proxy</translation>
+    </message>
+    <message>
+        <source>手动设置代理</source>
+        <translation>Manual proxy</translation>
+    </message>
+    <message>
+        <source>代理服务器</source>
+        <translation>Proxy server</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>用户名（可选）</source>
+        <translation>User name (optional)</translation>
+    </message>
+    <message>
+        <source>密码（可选）</source>
+        <translation>Password (optional)</translation>
+    </message>
+</context>
+<context>
     <name>SettingsScreen</name>
     <message>
         <source>返回</source>
@@ -257,6 +303,10 @@
 </context>
 <context>
     <name>SettingsScreenState</name>
+    <message>
+        <source>请填写代理服务器的地址和端口</source>
+        <translation>Enter the proxy server&apos;s address and port</translation>
+    </message>
     <message>
         <source>地址可达，但 API Key 无效</source>
         <translation>The address answers, but the API key is not valid</translation>

@@ -19,6 +19,7 @@
 #include "screens/common/flow_layout.h"
 #include "screens/common/page_stack.h"
 #include "screens/settings/llm_presets.h"
+#include "screens/settings/proxy_section.h"
 #include "screens/settings/settings_screen_state.h"
 
 namespace {
@@ -256,6 +257,13 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     layout->addWidget(divider());
     layout->addSpacing(8);
+    m_proxySection = new ProxySection;
+    connect(m_proxySection, &ProxySection::edited, m_state, &SettingsScreenState::setProxy);
+    layout->addWidget(m_proxySection);
+
+    layout->addSpacing(8);
+    layout->addWidget(divider());
+    layout->addSpacing(8);
     auto* cancel = new QPushButton(tr("取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(outlinedButtonStyle(QStringLiteral("#9E9E9E")));
@@ -316,6 +324,7 @@ void SettingsScreen::refresh() {
     show(m_modelField, m_state->model());
     if (m_confirmBox->isChecked() != m_state->confirmCommands())
         m_confirmBox->setChecked(m_state->confirmCommands());
+    m_proxySection->showSettings(m_state->proxy());
 
     const bool testing = m_state->isTesting();
     m_testButton->setEnabled(!testing);

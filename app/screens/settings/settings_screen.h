@@ -8,12 +8,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
+class ProxySection;
 class SettingsScreenState;
 class TerminalProvider;
 
 // The full page for the language-model settings: presets, the three fields, whether the
-// assistant's commands wait for confirmation, a connection test, Save / Cancel, and the
-// interface language.
+// assistant's commands wait for confirmation, a connection test, the network proxy,
+// Save / Cancel, and the interface language.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ private:
     QLineEdit* m_apiKeyField = nullptr;
     QLineEdit* m_modelField = nullptr;
     QCheckBox* m_confirmBox = nullptr;
+    ProxySection* m_proxySection = nullptr;
     QFrame* m_resultBox = nullptr;
     QLabel* m_resultIcon = nullptr;
     QLabel* m_resultText = nullptr;

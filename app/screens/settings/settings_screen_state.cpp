@@ -10,6 +10,8 @@
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/settings/llm_presets.h"
+#include "services/credential_store.h"
+#include "services/network_proxy.h"
 #include "services/preferences_store.h"
 
 namespace {
@@ -62,6 +64,14 @@ void SettingsScreenState::setConfirmCommands(bool on) {
     emit changed();
 }
 
+void SettingsScreenState::setProxy(const ProxySettings& proxy) {
+    if (m_proxy == proxy)
+        return;
+    m_proxy = proxy;
+    m_proxyEdited = true;
+    emit changed();
+}
+
 QCoro::Task<void> SettingsScreenState::loadConfig() {
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
@@ -72,6 +82,20 @@ QCoro::Task<void> SettingsScreenState::loadConfig() {
         co_return;
     if (!m_confirmEdited && sessionModel->confirmAssistantCommands() != m_confirmCommands) {
         m_confirmCommands = sessionModel->confirmAssistantCommands();
+        emit changed();
+    }
+
+    ProxySettings proxy =
+        co_await ProxySettings::load(*sessionModel->prefs(), *sessionModel->credentials());
+    if (!self || !sessionModel)
+        co_return;
+    // Without the credential store the password lives only in the applied proxy.
+    const ProxySettings& applied = NetworkProxy::current();
+    if (!sessionModel->credentials()->isAvailable() && proxy.password.isEmpty() &&
+        proxy.host == applied.host && proxy.user == applied.user)
+        proxy.password = applied.password;
+    if (!m_proxyEdited && proxy != m_proxy) {
+        m_proxy = proxy;
         emit changed();
     }
 
@@ -136,6 +160,13 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
         showError(tr("请填写所有必填项"));
         co_return;
     }
+    ProxySettings proxy = m_proxy;
+    proxy.host = proxy.host.trimmed();
+    proxy.user = proxy.user.trimmed();
+    if (!proxy.isComplete()) {
+        showError(tr("请填写代理服务器的地址和端口"));
+        co_return;
+    }
 
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
@@ -156,6 +187,15 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
     sessionModel->setLlmConfig(config);
     if (sessionModel->confirmAssistantCommands() != m_confirmCommands)
         sessionModel->setConfirmAssistantCommands(m_confirmCommands);
+    try {
+        co_await proxy.save(*sessionModel->prefs(), *sessionModel->credentials());
+    } catch (const std::exception& error) {
+        // The page stays open and the clients keep their proxy.
+        qWarning("Saving the proxy settings failed: %s", error.what());
+        co_return;
+    }
+    // Every client, also those already made, goes through it from its next connection on.
+    NetworkProxy::apply(proxy);
 
     if (!self || !m_page)
         co_return;

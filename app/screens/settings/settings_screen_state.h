@@ -9,6 +9,7 @@
 
 #include "main/interface_language.h"
 #include "services/http_support.h"
+#include "services/proxy_settings.h"
 
 class QWidget;
 class TerminalProvider;
@@ -36,6 +37,10 @@ public:
     // The assistant's commands wait on a prompt line for Enter (saved with the rest).
     bool confirmCommands() const { return m_confirmCommands; }
     void setConfirmCommands(bool on);
+
+    // The network proxy as edited on the page; saved and applied with the rest.
+    const ProxySettings& proxy() const { return m_proxy; }
+    void setProxy(const ProxySettings& proxy);
 
     bool isTesting() const { return m_isTesting; }
     const std::optional<QString>& testResult() const { return m_testResult; }
@@ -69,6 +74,8 @@ private:
     bool m_edited = false;
     bool m_confirmCommands = false;
     bool m_confirmEdited = false;
+    ProxySettings m_proxy;
+    bool m_proxyEdited = false;
     quint64 m_testGeneration = 0;
     std::chrono::milliseconds m_probeTimeout = probeTimeout;
     // Shared with the probe in flight, which may outlive the page.
