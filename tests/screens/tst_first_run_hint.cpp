@@ -2,8 +2,8 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/first_run_hint.h"
-#include "screens/terminal/terminal_view.h"
 #include "support/screen_fixture.h"
+#include "view/terminal_view.h"
 
 using testsupport::ScreenFixture;
 

@@ -5,8 +5,8 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/find/screen_search.h"
-#include "screens/terminal/terminal_line_index.h"
-#include "screens/terminal/terminal_view.h"
+#include "view/terminal_line_index.h"
+#include "view/terminal_view.h"
 
 MatchHighlightLayer::MatchHighlightLayer(TerminalView* view, ScreenSearch* search)
     : TerminalOverlay(view, QStringLiteral("matchHighlightLayer")), m_search(search) {

@@ -7,8 +7,8 @@
 #include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_keys.h"
-#include "screens/terminal/terminal_view.h"
 #include "services/gateway_address.h"
+#include "view/terminal_view.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <Qt>
 #include <vector>
 
-#include "screens/terminal/terminal_metrics.h"
+#include "view/terminal_metrics.h"
 
 enum class TerminalRunStyle : quint8 {
     Base,

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "screens/terminal/terminal_view.h"
+#include "view/terminal_view.h"
 
 TerminalOverlay::TerminalOverlay(TerminalView* view, const QString& objectName)
     : QWidget(view), m_view(view), m_viewport(view->viewport()) {

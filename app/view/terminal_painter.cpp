@@ -1,11 +1,11 @@
-#include "screens/terminal/terminal_painter.h"
+#include "view/terminal_painter.h"
 
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
 
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_line_index.h"
+#include "view/terminal_line_index.h"
 
 std::pair<qsizetype, qsizetype> TerminalPainter::rowsIn(const QRectF& area,
                                                         const QPointF& textOrigin,

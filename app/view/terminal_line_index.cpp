@@ -1,4 +1,4 @@
-#include "screens/terminal/terminal_line_index.h"
+#include "view/terminal_line_index.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -11,10 +11,10 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_line_index.h"
 #include "screens/terminal/terminal_scroll_strip.h"
-#include "screens/terminal/terminal_view.h"
 #include "support/terminal_text_model.h"
+#include "view/terminal_line_index.h"
+#include "view/terminal_view.h"
 
 using namespace Qt::Literals::StringLiterals;
 using Selection = std::optional<std::pair<qsizetype, qsizetype>>;

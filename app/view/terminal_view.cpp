@@ -1,4 +1,4 @@
-#include "screens/terminal/terminal_view.h"
+#include "view/terminal_view.h"
 
 #include <QApplication>
 #include <QInputMethod>
@@ -13,8 +13,8 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_line_index.h"
-#include "screens/terminal/terminal_painter.h"
+#include "view/terminal_line_index.h"
+#include "view/terminal_painter.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "screens/terminal/terminal_view_accessible_events.h"
+#include "view/terminal_view_accessible_events.h"
 
 #include <QAccessible>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_view.h"
+#include "view/terminal_view.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "screens/terminal/terminal_view_accessible.h"
+#include "view/terminal_view_accessible.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_view.h"
-#include "screens/terminal/terminal_view_accessible_events.h"
+#include "view/terminal_view.h"
+#include "view/terminal_view_accessible_events.h"
 
 namespace {
 

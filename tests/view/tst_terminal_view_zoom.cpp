@@ -12,14 +12,14 @@
 #include "screens/find/find_bar.h"
 #include "screens/find/match_highlight_layer.h"
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_line_index.h"
 #include "screens/terminal/terminal_screen_state.h"
-#include "screens/terminal/terminal_view.h"
-#include "screens/terminal/terminal_view_accessible.h"
 #include "screens/terminal/terminal_zoom.h"
 #include "services/settings_preferences_store.h"
 #include "support/screen_fixture.h"
 #include "support/terminal_text_model.h"
+#include "view/terminal_line_index.h"
+#include "view/terminal_view.h"
+#include "view/terminal_view_accessible.h"
 
 using namespace Qt::Literals::StringLiterals;
 using testsupport::ScreenFixture;

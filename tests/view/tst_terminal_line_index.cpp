@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_line_index.h"
+#include "view/terminal_line_index.h"
 
 using namespace Qt::Literals::StringLiterals;
 using Edit = TerminalProvider::TextEdit;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "screens/terminal/terminal_metrics.h"
+#include "view/terminal_metrics.h"
 
 class QPainter;
 class QTextLayout;

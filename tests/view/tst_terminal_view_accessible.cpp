@@ -2,10 +2,10 @@
 #include <QTest>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_view.h"
-#include "screens/terminal/terminal_view_accessible.h"
-#include "screens/terminal/terminal_view_accessible_events.h"
 #include "support/screen_fixture.h"
+#include "view/terminal_view.h"
+#include "view/terminal_view_accessible.h"
+#include "view/terminal_view_accessible_events.h"
 
 namespace {
 

@@ -1,0 +1,158 @@
+#pragma once
+
+// Line starts, widths, coloured runs and layouts of the terminal text, kept
+// up to date from the session model's edit journal so that an edit costs work
+// for its own lines only. The text itself stays with the session model.
+//
+// A very long line is measured and laid out in chunks, so that painting or
+// placing the cursor on it lays out only the chunks in sight. Control
+// characters are laid out as visible symbols, one drawn code unit for each
+// stored one, so columns and offsets stay those of the stored text.
+
+#include <QFont>
+#include <QList>
+#include <QStringView>
+#include <QTextLayout>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_metrics.h"
+
+class TerminalLineIndex {
+public:
+    // Which lines an update replaced: `removedLines` old lines starting at
+    // `firstLine` became `insertedLines` new ones; `full` means everything.
+    struct Damage {
+        qsizetype firstLine = 0;
+        qsizetype removedLines = 0;
+        qsizetype insertedLines = 0;
+        bool full = false;
+    };
+
+    // Lines longer than this are split into chunks of about `chunkLength`.
+    static constexpr qsizetype chunkThreshold = 1024;
+    static constexpr qsizetype chunkLength = 256;
+
+    // The code unit drawn for a stored one: C0 controls (but tab and line
+    // feed) and DEL as Control Pictures, C1 controls and the bidirectional
+    // embeddings, overrides and isolates as the replacement character, so
+    // no stored text can reorder or hide what is shown.
+    static char16_t shownCode(char16_t code);
+    static QString shownText(QStringView line);
+
+    // The font's pixel size sets the row height and the other metrics.
+    explicit TerminalLineIndex(const QFont& font);
+    ~TerminalLineIndex();
+
+    // Measures `text` anew in another font: widths, advances and baseline
+    // follow, laid-out lines are dropped.
+    Damage setFont(const QFont& font, QStringView text);
+
+    Damage rebuild(QStringView text);
+    // `edits` are the model's edits, oldest first, that turned the text this
+    // index describes into `text`; inconsistent edits fall back to a rebuild.
+    Damage applyEdits(QStringView text, const QList<TerminalProvider::TextEdit>& edits);
+
+    qsizetype lineCount() const { return qsizetype(m_lines.size()); }
+    qsizetype textLength() const { return m_textLength; }
+    qsizetype lineStart(qsizetype line) const { return m_lines[size_t(line)].start; }
+    // Offset of the line's end (its line feed, or the text's end).
+    qsizetype lineEnd(qsizetype line) const;
+    qsizetype lineAt(qsizetype offset) const;
+    QStringView lineText(QStringView text, qsizetype line) const;
+
+    // The line's runs, highlighted on first use and cached until it changes.
+    RunSpans runs(QStringView text, qsizetype line);
+    bool hasCachedRuns(qsizetype line) const;
+    // The runs in the chunk of `column`: for a long line, without colouring it whole.
+    RunSpans runsAround(QStringView text, qsizetype line, qsizetype column);
+
+    qreal lineWidth(qsizetype line) const { return m_lines[size_t(line)].width; }
+    qreal maxLineWidth() const { return m_maxWidth; }
+
+    // Chunks of a line: a short line is one chunk at column 0 and x 0.
+    qsizetype chunkCount(qsizetype line) const;
+    qsizetype chunkStart(qsizetype line, qsizetype chunk) const; // column in the line
+    qreal chunkX(qsizetype line, qsizetype chunk) const;
+    qsizetype chunkAt(qsizetype line, qsizetype column) const;
+    // The chunks [first, last] that meet the x range [left, right] of a line.
+    std::pair<qsizetype, qsizetype> chunksIn(qsizetype line, qreal left, qreal right) const;
+
+    // A laid-out chunk (no wrapping, baseline placed within the line height,
+    // x relative to the chunk); kept until the line changes or is dropped.
+    const QTextLayout& layout(QStringView text, qsizetype line, qsizetype chunk = 0);
+    // The caret x before `column` of a line, and the column a click at x places.
+    qreal cursorToX(QStringView text, qsizetype line, qsizetype column);
+    qsizetype xToCursor(QStringView text, qsizetype line, qreal x);
+    // Forgets layouts outside [first, last] except for line `keep`.
+    void trimLayouts(qsizetype first, qsizetype last, qsizetype keep);
+    qsizetype cachedLayoutCount() const;
+    // Code units held in cached layouts: the layout work a frame needed.
+    qsizetype cachedLayoutLength() const;
+
+    const QFont& font() const { return m_font; }
+    const TerminalMetrics& metrics() const { return m_metrics; }
+    qreal lineHeight() const { return m_metrics.lineHeight(); }
+    // Where a row's baseline lies below the row's top.
+    qreal baseline() const { return m_baseline; }
+
+private:
+    enum class RunState : quint8 { Unknown, Single, Multiple };
+    struct Chunk {
+        qsizetype start = 0; // column in the line
+        double x = 0;
+    };
+    struct LongLine {
+        std::vector<Chunk> chunks;
+        terminal_highlighter::LineMarks marks; // kept so colouring a chunk scans no more
+    };
+    struct Line {
+        qsizetype start = 0;
+        float width = 0;
+        RunState runState = RunState::Unknown;
+        TerminalRunStyle singleStyle = TerminalRunStyle::Base;
+        std::unique_ptr<RunSpans> spans;    // only for lines of several runs
+        std::unique_ptr<LongLine> longLine; // only for long lines
+    };
+    // A laid-out chunk; after an edit elsewhere in its line its text is still
+    // right, but its colours are checked again before it is used.
+    struct CachedChunk {
+        std::unique_ptr<QTextLayout> layout;
+        bool checkColours = false;
+    };
+    // A line's laid-out chunks by chunk number.
+    using ChunkLayouts = std::map<qsizetype, CachedChunk>;
+
+    void measureFont(const QFont& font);
+    qreal measure(QStringView line) const;
+    // The formats of a chunk's runs, relative to the chunk.
+    QList<QTextLayout::FormatRange> chunkFormats(QStringView text, qsizetype line, qsizetype chunk);
+    Line measuredLine(QStringView text, qsizetype start, qsizetype end) const;
+    static qsizetype chunkEnd(QStringView line, qsizetype from);
+    static bool hasOwnAdvance(char16_t code);
+    qreal advanceOf(char16_t code) const;
+    // An edit inside one chunked line: cuts and measures only the chunks it
+    // touched and shifts those after it.
+    void updateChunks(QStringView text, qsizetype line, qsizetype oldStart, qsizetype oldEnd,
+                      qsizetype shift);
+    qsizetype replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
+                           qsizetype scanFrom, qsizetype scanTo, qsizetype shift);
+    void recomputeMaxWidth();
+
+    QFont m_font;
+    TerminalMetrics m_metrics;
+    qreal m_advance = 0;      // of one ASCII character when the font is monospaced
+    bool m_monospace = false; // plain ASCII lines can then be measured by length
+    qreal m_baseline = 0;
+    mutable std::unordered_map<char16_t, qreal> m_advances; // of non-ASCII characters
+
+    std::vector<Line> m_lines;
+    qsizetype m_textLength = 0;
+    qreal m_maxWidth = 0;
+    std::unordered_map<qsizetype, ChunkLayouts> m_layouts;
+};

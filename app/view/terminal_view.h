@@ -1,0 +1,162 @@
+#pragma once
+
+// The terminal area's text view: draws the screen text of the session model
+// with its coloured runs and the cursor bar, scrolls in both directions and
+// reports mouse selection. It keeps a line index and per-line cached runs and
+// lays out and paints only the visible lines.
+//
+// It also takes the keyboard focus: each key goes to the key handler within
+// its own event, and an input method composes at the terminal cursor (the
+// preedit is drawn there; the model sees only the commit).
+
+#include <QAbstractScrollArea>
+#include <QInputMethodEvent>
+#include <QPointF>
+#include <QPointer>
+#include <QRegion>
+#include <functional>
+#include <memory>
+
+#include "providers/terminal_provider.h"
+#include "view/terminal_metrics.h"
+#include <optional>
+#include <utility>
+
+class TerminalLineIndex;
+class QTextLayout;
+class QTimer;
+
+class TerminalView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TerminalView(TerminalProvider* provider, QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    // Start and end offsets as the user made them (start after end for a
+    // backward selection; equal for a click without drag); nullopt for none.
+    std::optional<std::pair<qsizetype, qsizetype>> selection() const;
+    void clearSelection();
+    // Selects the whole screen text (nothing when it is empty).
+    void selectAll();
+
+    // Caret point before `offset` (clamped), relative to the text's top-left corner.
+    QPointF caretPoint(qsizetype offset) const;
+    // True once the text has been laid out for the first time.
+    bool isLaidOut() const;
+
+    void setCursorBarVisible(bool visible);       // false while text is selected
+    void setCursorOpacity(qreal opacity);         // the blink value
+    void setBottomInsetFraction(double fraction); // 0.2, or 0.05 with an on-screen keyboard
+
+    // The caret point of `offset` in any text, laid out as the view lays out
+    // its own at `fontPixels`; for texts that are not the session model's.
+    static QPointF caretPointIn(QStringView text, qsizetype offset,
+                                int fontPixels = TerminalMetrics::defaultFontPixels);
+
+    // The terminal font's pixel size, clamped to TerminalMetrics' range.
+    // A change measures the text anew and keeps the cursor where it was in
+    // sight (or, when it was out of sight, the top line where it was).
+    int fontPixels() const;
+    void setFontPixels(int pixels);
+    // Row height, cursor bar and the other sizes at the present font size.
+    const TerminalMetrics& metrics() const;
+    // Width of the horizontal view the text is shown in (the area less its insets).
+    int horizontalViewportWidth() const;
+    // The text offset under a viewport position, as a click places it.
+    qsizetype offsetAt(QPoint viewportPosition) const;
+    // The link address under a viewport position; empty when there is none.
+    QString linkAt(QPoint viewportPosition) const;
+    const TerminalLineIndex& lineIndex() const { return *m_index; }
+
+    // Handles a key-down or key-repeat event; false lets the key travel on.
+    using KeyHandler = std::function<bool(QKeyEvent*)>;
+    void setKeyHandler(KeyHandler handler);
+
+    // The input method's composition in progress; empty when there is none.
+    QString preeditText() const { return m_preedit; }
+    // The terminal cursor's bar in the view's own coordinates, where
+    // composition is drawn and candidate windows open.
+    QRect cursorRectangle() const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    static constexpr int inset = 12; // left, top and right of the text
+
+signals:
+    void selectionChanged();
+    void primaryTapped();
+    void secondaryReleased(QPoint globalPosition);
+    void linkActivated(QString url);
+    // An input method committed `text`, replacing `replacementLength` code
+    // units that start `replacementStart` from the cursor.
+    void textCommitted(QString text, int replacementStart, int replacementLength);
+    void fontPixelsChanged(int pixels);
+    // Ctrl and the wheel asked for a larger (steps > 0) or smaller font.
+    void zoomRequested(int steps);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void onModelChanged();
+    void updateScrollRanges();
+    int scrollStep() const;
+    QStringView text() const;
+    qsizetype cursorOffset() const;
+    QPointF textOrigin() const;
+    QRect textClip() const;
+    QRect viewportRect(const QRectF& textRect) const;
+    QRect rowsRect(qsizetype first, qsizetype last) const;
+    std::optional<QPointF> visibleCaret() const;
+    void updateCaret();
+    void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);
+    // Keeps the selection on its characters through the model's edits.
+    void followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits);
+    void dragScrollStep();
+    void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
+    std::optional<QRectF> preeditRect() const; // text coordinates
+    void updateInputMethod();
+    // Marks a viewport area for repainting; collected while a typed change is applied.
+    void damage(const QRect& rect);
+    void repaintTyped(const std::function<void()>& apply);
+
+    QPointer<TerminalProvider> m_provider;
+    std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
+    quint64 m_revision = 0;
+    std::optional<std::pair<qsizetype, qsizetype>> m_selection;
+    std::optional<QPointF> m_paintedCaret; // where the bar was last drawn, text coordinates
+    bool m_cursorBarVisible = true;
+    qreal m_cursorOpacity = 1;
+    double m_bottomInsetFraction = 0.2;
+    bool m_laidOut = false;
+    int m_zoomWheelAngle = 0; // Ctrl+wheel turning not yet a whole step
+
+    // keys and the input method
+    KeyHandler m_keyHandler;
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes; // to lay it out again at another size
+    std::unique_ptr<QTextLayout> m_preeditLayout;
+    int m_preeditCursor = -1; // -1: the input method hides its cursor
+    std::optional<QRectF> m_paintedPreedit;
+    std::optional<QRegion> m_typedDamage; // set while a key or commit is applied
+
+    // the left button's gesture
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_wordSelected = false;
+    QPoint m_pressPosition;
+    qsizetype m_pressOffset = 0;
+    QString m_pressLink;
+    QPoint m_dragPosition;
+    QTimer* m_dragScrollTimer = nullptr; // runs while a drag is held past an edge
+};
