@@ -568,3 +568,20 @@ qsizetype TerminalLineIndex::cachedLayoutLength() const {
     }
     return length;
 }
+
+QPointF TerminalLineIndex::caretPointIn(QStringView text, qsizetype offset, const QFont& font) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
+    qsizetype end = text.indexOf(u'\n', offset);
+    if (end < 0) {
+        end = text.size();
+    }
+    const qsizetype line = text.first(start).count(u'\n');
+    TerminalLineIndex index(font);
+    const QStringView lineText = text.mid(start, end - start);
+    index.rebuild(lineText);
+    return QPointF(index.cursorToX(lineText, 0, offset - start), qreal(line) * index.lineHeight());
+}

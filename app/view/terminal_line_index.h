@@ -88,6 +88,9 @@ public:
     const QTextLayout& layout(QStringView text, qsizetype line, qsizetype chunk = 0);
     // The caret x before `column` of a line, and the column a click at x places.
     qreal cursorToX(QStringView text, qsizetype line, qsizetype column);
+    // The caret point before `offset` (clamped) in any text laid out in
+    // `font`, found from the offset's own line: (x, row top).
+    static QPointF caretPointIn(QStringView text, qsizetype offset, const QFont& font);
     qsizetype xToCursor(QStringView text, qsizetype line, qreal x);
     // Forgets layouts outside [first, last] except for line `keep`.
     void trimLayouts(qsizetype first, qsizetype last, qsizetype keep);

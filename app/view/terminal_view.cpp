@@ -8,43 +8,33 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
-#include <QTimer>
 #include <cmath>
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 #include "view/terminal_painter.h"
+#include "view/terminal_preedit.h"
+#include "view/terminal_scroll_anchor.h"
+#include "view/terminal_scroller.h"
+#include "view/terminal_selection.h"
 
 namespace {
 
-// Ctrl+wheel: one font size step per notch.
-constexpr int kWheelNotch = 120;
 // Rows kept laid out beyond the visible ones, so a small scroll reuses them.
 constexpr qsizetype kLayoutMargin = 8;
 // A region of more pieces is painted as its bounding rectangle.
 constexpr int kMaxPaintedPieces = 4;
-// A drag held past an edge scrolls this often, by its distance past the edge
-// up to a limit.
-constexpr int kDragScrollMs = 40;
-constexpr int kMaxDragScrollStep = 60;
 // How far the text reported to an input method reaches on each side of the cursor.
 constexpr qsizetype kSurroundingReach = 1024;
-
-std::pair<qsizetype, qsizetype> ordered(const std::pair<qsizetype, qsizetype>& selection) {
-    return {std::min(selection.first, selection.second),
-            std::max(selection.first, selection.second)};
-}
-
-bool isWordCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
 
 } // namespace
 
 TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     : QAbstractScrollArea(parent), m_provider(provider),
-      m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())) {
+      m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())),
+      m_selection(std::make_unique<TerminalSelection>()),
+      m_preedit(std::make_unique<TerminalPreedit>()) {
     setObjectName(QStringLiteral("terminalView"));
     setFrameShape(QFrame::NoFrame);
     // The view itself takes keys and input-method text; its viewport only draws.
@@ -56,11 +46,13 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(scrollStep());
-    horizontalScrollBar()->setSingleStep(scrollStep());
-    m_dragScrollTimer = new QTimer(this);
-    m_dragScrollTimer->setInterval(kDragScrollMs);
-    connect(m_dragScrollTimer, &QTimer::timeout, this, &TerminalView::dragScrollStep);
+    m_scroller = new TerminalScroller(verticalScrollBar(), horizontalScrollBar(), this);
+    m_scroller->setStep(scrollStep());
+    connect(m_scroller, &TerminalScroller::zoomRequested, this, &TerminalView::zoomRequested);
+    connect(m_scroller, &TerminalScroller::dragScrolled, this, [this](QPoint position) {
+        if (m_dragging)
+            setSelection(std::pair{m_pressOffset, offsetAt(position)});
+    });
 
     m_index->rebuild(text());
     if (m_provider) {
@@ -81,7 +73,7 @@ qsizetype TerminalView::cursorOffset() const {
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> TerminalView::selection() const {
-    return m_selection;
+    return m_selection->ends();
 }
 
 void TerminalView::clearSelection() {
@@ -93,36 +85,6 @@ void TerminalView::selectAll() {
     if (length > 0) {
         setSelection(std::pair<qsizetype, qsizetype>{0, length});
     }
-}
-
-void TerminalView::followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits) {
-    if (!m_selection) {
-        return;
-    }
-    // A click's collapsed selection only placed the cursor; an edit ends it.
-    if (!edits || m_selection->first == m_selection->second) {
-        // The journal no longer reaches back: where the characters went is unknown.
-        setSelection(std::nullopt);
-        return;
-    }
-    auto [anchor, extent] = *m_selection;
-    const bool forward = anchor <= extent;
-    auto [start, end] = ordered(*m_selection);
-    for (const TerminalProvider::TextEdit& edit : *edits) {
-        const qsizetype removedEnd = edit.position + edit.removed;
-        if (edit.removed > 0 && edit.position < end && removedEnd > start) {
-            setSelection(std::nullopt); // its characters are gone
-            return;
-        }
-        const qsizetype shift = edit.inserted - edit.removed;
-        if (removedEnd <= start) {
-            start += shift;
-            end += shift;
-        } else if (edit.position < end) {
-            end += edit.inserted; // typed inside the selection
-        }
-    }
-    setSelection(forward ? std::pair{start, end} : std::pair{end, start});
 }
 
 bool TerminalView::isLaidOut() const {
@@ -174,20 +136,7 @@ QPointF TerminalView::caretPoint(qsizetype offset) const {
 }
 
 QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset, int fontPixels) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
-    qsizetype end = text.indexOf(u'\n', offset);
-    if (end < 0) {
-        end = text.size();
-    }
-    const qsizetype line = text.first(start).count(u'\n');
-    TerminalLineIndex index(TerminalStyles::baseFont(fontPixels));
-    const QStringView lineText = text.mid(start, end - start);
-    index.rebuild(lineText);
-    return QPointF(index.cursorToX(lineText, 0, offset - start), qreal(line) * index.lineHeight());
+    return TerminalLineIndex::caretPointIn(text, offset, TerminalStyles::baseFont(fontPixels));
 }
 
 qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
@@ -278,52 +227,25 @@ void TerminalView::setFontPixels(int pixels) {
     }
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
-    // Where the cursor bar stands in the viewport now; an operator who zooms
-    // while at the prompt expects to find its row in the same place afterwards.
-    const QRectF bar = TerminalPainter::cursorBarRect(caretPoint(cursorOffset()), metrics())
-                           .translated(textOrigin());
-    const bool rowInSight = bar.top() >= 0 && bar.bottom() <= viewport()->height();
-    const bool columnInSight =
-        bar.left() >= inset && bar.right() <= inset + horizontalViewportWidth();
-    const qreal scale = qreal(pixels) / qreal(fontPixels());
-    // Otherwise the reader's place in the text is kept: the same (fractional)
-    // row at the top. Within the top inset nothing moves. Sideways the text
-    // keeps its share of the line width at the left (a text at the left edge
-    // stays there), moving only as far as a cursor in sight needs to stay so.
-    const qreal top = vertical->value() <= inset ? vertical->value()
-                                                 : (vertical->value() - inset) * scale + inset;
-    const qreal left = horizontal->value() * scale;
+    const TerminalScrollAnchor anchor(
+        TerminalPainter::cursorBarRect(caretPoint(cursorOffset()), metrics())
+            .translated(textOrigin()),
+        {QPoint(horizontal->value(), vertical->value()), viewport()->height(),
+         horizontalViewportWidth(), inset},
+        qreal(pixels) / qreal(fontPixels()));
 
     m_index->setFont(TerminalStyles::baseFont(pixels), text());
-    vertical->setSingleStep(scrollStep());
-    horizontal->setSingleStep(scrollStep());
+    m_scroller->setStep(scrollStep());
     updateScrollRanges();
 
-    const QPointF caret = caretPoint(cursorOffset());
-    qreal verticalTarget = top;
-    if (rowInSight) {
-        const qreal height = viewport()->height();
-        const qreal barHeight = metrics().cursorBarHeight();
-        verticalTarget = inset + caret.y() - bar.top();
-        // A larger bar at the bottom edge moves up to stay whole.
-        verticalTarget = std::max(verticalTarget, inset + caret.y() + barHeight - height);
-        verticalTarget = std::min(verticalTarget, inset + caret.y());
-    }
-    qreal horizontalTarget = left;
-    if (columnInSight) {
-        horizontalTarget = std::min(horizontalTarget, caret.x());
-        horizontalTarget = std::max(horizontalTarget, caret.x() + TerminalStyles::cursorBarWidth -
-                                                          horizontalViewportWidth());
-    }
-    // Rounded down, the row at the top stays the same row.
-    verticalTarget = rowInSight ? std::round(verticalTarget) : std::floor(verticalTarget);
-    vertical->setValue(int(std::clamp<qreal>(verticalTarget, 0, vertical->maximum())));
-    horizontal->setValue(
-        int(std::lround(std::clamp<qreal>(horizontalTarget, 0, horizontal->maximum()))));
+    const QPoint target =
+        anchor.target(caretPoint(cursorOffset()),
+                      QSizeF(TerminalStyles::cursorBarWidth, metrics().cursorBarHeight()),
+                      QPoint(horizontal->maximum(), vertical->maximum()));
+    vertical->setValue(target.y());
+    horizontal->setValue(target.x());
 
-    if (!m_preedit.isEmpty()) {
-        setPreedit(m_preedit, m_preeditAttributes); // laid out in the new font
-    }
+    m_preedit->relayout(m_index->font(), m_index->baseline()); // in the new font
     m_paintedCaret.reset();
     m_paintedPreedit.reset();
     viewport()->update();
@@ -344,7 +266,8 @@ void TerminalView::onModelChanged() {
         const auto edits = m_provider->editsSince(m_revision);
         damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
         m_revision = revision;
-        followEdits(edits);
+        if (const auto before = m_selection->ends(); m_selection->followEdits(edits))
+            selectionMoved(before);
     } else if (content.size() != m_index->textLength()) {
         damage = m_index->rebuild(content);
     }
@@ -365,7 +288,7 @@ void TerminalView::onModelChanged() {
 
 std::optional<QPointF> TerminalView::visibleCaret() const {
     // While composing, the input method's own cursor stands in for the bar.
-    if (!m_cursorBarVisible || !m_preedit.isEmpty()) {
+    if (!m_cursorBarVisible || !m_preedit->isEmpty()) {
         return std::nullopt;
     }
     return caretPoint(cursorOffset());
@@ -394,44 +317,24 @@ void TerminalView::updateCaret() {
 }
 
 void TerminalView::updateScrollRanges() {
-    const int width = viewport()->width();
-    const int height = viewport()->height();
-    const qreal contentHeight = inset + qreal(m_index->lineCount()) * m_index->lineHeight() +
-                                height * m_bottomInsetFraction;
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setPageStep(std::max(1, height));
-    vertical->setRange(0, std::max(0, int(std::ceil(contentHeight - height))));
-
-    // The text's box is at least the area's full width while the horizontal
-    // view is narrower by the insets, so the text can always move a little.
-    // It reaches past the widest line by the cursor bar, which is drawn
+    // The text reaches past the widest line by the cursor bar, which is drawn
     // behind a line's last character.
-    const int horizontalView = horizontalViewportWidth();
-    const qreal contentWidth =
-        std::max<qreal>(width, m_index->maxLineWidth() + TerminalStyles::cursorBarWidth);
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int pageStep = std::max(1, horizontalView);
-    const int maximum = std::max(0, int(std::ceil(contentWidth - horizontalView)));
-    const bool onlyPageChanged =
-        horizontal->pageStep() != pageStep && horizontal->maximum() == maximum;
-    horizontal->setPageStep(pageStep);
-    horizontal->setRange(0, maximum);
-    // The page step has no signal of its own; the scroll strip follows the
-    // range signal, so a resize that keeps the range must still reach it.
-    if (onlyPageChanged)
-        emit horizontal->rangeChanged(horizontal->minimum(), horizontal->maximum());
+    const QSizeF textSize(m_index->maxLineWidth() + TerminalStyles::cursorBarWidth,
+                          qreal(m_index->lineCount()) * m_index->lineHeight());
+    m_scroller->setRanges(viewport()->size(), horizontalViewportWidth(), textSize, inset,
+                          m_bottomInsetFraction);
 }
 
 void TerminalView::setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection) {
-    if (selection == m_selection) {
-        return;
-    }
-    const auto previous = m_selection;
-    m_selection = selection;
-    for (const auto& range : {previous, selection}) {
+    if (const auto before = m_selection->ends(); m_selection->set(selection))
+        selectionMoved(before);
+}
+
+void TerminalView::selectionMoved(std::optional<std::pair<qsizetype, qsizetype>> before) {
+    for (const auto& range : {before, m_selection->ends()}) {
         if (range) {
-            const auto [start, end] = ordered(*range);
-            damage(rowsRect(m_index->lineAt(start), m_index->lineAt(end)));
+            damage(rowsRect(m_index->lineAt(std::min(range->first, range->second)),
+                            m_index->lineAt(std::max(range->first, range->second))));
         }
     }
     emit selectionChanged();
@@ -447,14 +350,12 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     TerminalPainter::Frame frame;
     frame.textClip = textClip();
     frame.textOrigin = textOrigin();
-    if (m_selection) {
-        frame.selection = ordered(*m_selection);
-    }
+    frame.selection = m_selection->ordered();
     frame.caret = visibleCaret();
     frame.cursorOpacity = m_cursorOpacity;
-    if (m_preeditLayout) {
-        frame.preedit = TerminalPainter::Preedit{m_preeditLayout.get(), caretPoint(cursorOffset()),
-                                                 m_preeditCursor};
+    if (m_preedit->layout()) {
+        frame.preedit = TerminalPainter::Preedit{m_preedit->layout(), caretPoint(cursorOffset()),
+                                                 m_preedit->cursor()};
     }
     const QRegion& region = event->region();
     if (region.rectCount() <= kMaxPaintedPieces) {
@@ -497,7 +398,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (!m_preedit.isEmpty()) {
+    if (!m_preedit->isEmpty()) {
         // A click ends the composition where it stands, as in a text field.
         QGuiApplication::inputMethod()->commit();
     }
@@ -526,34 +427,11 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
         m_dragging = true;
     }
     if (m_dragging) {
-        m_dragPosition = position;
         setSelection(std::pair{m_pressOffset, offsetAt(position)});
         // Held past an edge, the view scrolls on and the selection follows.
-        if (viewport()->rect().contains(position)) {
-            m_dragScrollTimer->stop();
-        } else if (!m_dragScrollTimer->isActive()) {
-            m_dragScrollTimer->start();
-        }
+        m_scroller->dragAt(position, viewport()->rect());
     }
     event->accept();
-}
-
-void TerminalView::dragScrollStep() {
-    if (!m_dragging) {
-        m_dragScrollTimer->stop();
-        return;
-    }
-    const QRect area = viewport()->rect();
-    const auto beyond = [](int value, int low, int high) {
-        const int distance = value < low ? value - low : value > high ? value - high : 0;
-        return std::clamp(distance, -kMaxDragScrollStep, kMaxDragScrollStep);
-    };
-    QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
-    vertical->setValue(vertical->value() + beyond(m_dragPosition.y(), area.top(), area.bottom()));
-    horizontal->setValue(horizontal->value() +
-                         beyond(m_dragPosition.x(), area.left(), area.right()));
-    setSelection(std::pair{m_pressOffset, offsetAt(m_dragPosition)});
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
@@ -566,7 +444,7 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_pressed = false;
-    m_dragScrollTimer->stop();
+    m_scroller->stopDrag();
     event->accept();
     if (m_wordSelected || m_dragging) {
         m_dragging = false;
@@ -585,16 +463,8 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QStringView content = text();
     const qsizetype offset = offsetAt(event->position().toPoint());
-    qsizetype start = offset;
-    qsizetype end = offset;
-    while (start > 0 && isWordCharacter(content[start - 1])) {
-        --start;
-    }
-    while (end < content.size() && isWordCharacter(content[end])) {
-        ++end;
-    }
+    const auto [start, end] = TerminalSelection::wordAround(text(), offset);
     m_pressed = true;
     m_dragging = false;
     m_pressPosition = event->position().toPoint();
@@ -608,36 +478,10 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TerminalView::wheelEvent(QWheelEvent* event) {
-    const QPoint angle = event->angleDelta();
-    if (event->modifiers() & Qt::ControlModifier) {
-        // Zooms instead of scrolling; a fine-grained wheel adds up to whole notches.
-        const int turn = angle.y() != 0 ? angle.y() : angle.x();
-        if ((turn > 0) != (m_zoomWheelAngle > 0)) {
-            m_zoomWheelAngle = 0;
-        }
-        m_zoomWheelAngle += turn;
-        const int steps = m_zoomWheelAngle / kWheelNotch;
-        if (steps != 0) {
-            m_zoomWheelAngle -= steps * kWheelNotch;
-            emit zoomRequested(steps);
-        }
+    if (m_scroller->wheel(event))
         event->accept();
-        return;
-    }
-    const bool sideways = std::abs(angle.x()) > std::abs(angle.y());
-    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
+    else
         QAbstractScrollArea::wheelEvent(event);
-        return;
-    }
-    const QPoint pixels = event->pixelDelta();
-    int delta = 0;
-    if (!pixels.isNull()) {
-        delta = sideways ? pixels.x() : pixels.y();
-    } else {
-        delta = (sideways ? angle.x() : angle.y()) * 3 * scrollStep() / kWheelNotch;
-    }
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
-    event->accept();
 }
 
 void TerminalView::setKeyHandler(KeyHandler handler) {
@@ -690,49 +534,19 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
 
 void TerminalView::setPreedit(const QString& text,
                               const QList<QInputMethodEvent::Attribute>& attributes) {
-    if (text.isEmpty() && m_preedit.isEmpty()) {
-        return;
-    }
-    m_preedit = text;
-    m_preeditAttributes = attributes;
-    m_preeditCursor = -1;
-    m_preeditLayout.reset();
-    if (!text.isEmpty()) {
-        QTextCharFormat base = TerminalStyles::format(TerminalRunStyle::Base);
-        base.setFontUnderline(true);
-        QList<QTextLayout::FormatRange> formats{{0, int(text.size()), base}};
-        m_preeditCursor = int(text.size());
-        for (const QInputMethodEvent::Attribute& attribute : attributes) {
-            if (attribute.type == QInputMethodEvent::TextFormat) {
-                const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
-                if (format.isValid() && attribute.length > 0) {
-                    formats.append({attribute.start, attribute.length, format});
-                }
-            } else if (attribute.type == QInputMethodEvent::Cursor) {
-                m_preeditCursor = attribute.length > 0
-                                      ? int(std::clamp<qsizetype>(attribute.start, 0, text.size()))
-                                      : -1;
-            }
-        }
-        m_preeditLayout = std::make_unique<QTextLayout>(text, m_index->font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        m_preeditLayout->setTextOption(option);
-        m_preeditLayout->setFormats(formats);
-        m_preeditLayout->beginLayout();
-        QTextLine line = m_preeditLayout->createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        line.setPosition(QPointF(0, m_index->baseline() - line.ascent()));
-        m_preeditLayout->endLayout();
-    }
-    updateCaret();
+    if (m_preedit->set(text, attributes, m_index->font(), m_index->baseline()))
+        updateCaret();
+}
+
+QString TerminalView::preeditText() const {
+    return m_preedit->text();
 }
 
 std::optional<QRectF> TerminalView::preeditRect() const {
-    if (!m_preeditLayout) {
+    if (!m_preedit->layout()) {
         return std::nullopt;
     }
-    return TerminalPainter::preeditRect({m_preeditLayout.get(), caretPoint(cursorOffset()), 0},
+    return TerminalPainter::preeditRect({m_preedit->layout(), caretPoint(cursorOffset()), 0},
                                         metrics());
 }
 
@@ -749,23 +563,6 @@ void TerminalView::updateInputMethod() {
 }
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    const QStringView content = text();
-    const qsizetype cursor = std::clamp<qsizetype>(cursorOffset(), 0, content.size());
-    // The cursor's line, cut to a window around the cursor so that a very
-    // long line is not copied to the input method on every key.
-    const qsizetype windowStart = std::max<qsizetype>(0, cursor - kSurroundingReach);
-    qsizetype lineStart =
-        windowStart + content.mid(windowStart, cursor - windowStart).lastIndexOf(u'\n') + 1;
-    if (lineStart > 0 && lineStart < cursor && content[lineStart].isLowSurrogate()) {
-        ++lineStart;
-    }
-    const QStringView after = content.mid(cursor, kSurroundingReach);
-    qsizetype lineEnd = after.indexOf(u'\n');
-    lineEnd = cursor + (lineEnd < 0 ? after.size() : lineEnd);
-    if (lineEnd > cursor && lineEnd < content.size() && content[lineEnd - 1].isHighSurrogate()) {
-        --lineEnd;
-    }
-    const int column = int(cursor - lineStart);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -775,22 +572,12 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
         return m_index->font();
     case Qt::ImHints:
         return int(inputMethodHints());
-    case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition:
-        return column;
-    case Qt::ImAbsolutePosition:
-        return cursor;
-    case Qt::ImSurroundingText:
-        return content.mid(lineStart, lineEnd - lineStart).toString();
-    case Qt::ImTextBeforeCursor:
-        return content.mid(lineStart, column).toString();
-    case Qt::ImTextAfterCursor:
-        return content.mid(cursor, lineEnd - cursor).toString();
-    case Qt::ImCurrentSelection:
-        return QString();
     default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+        break;
     }
+    const QVariant answer =
+        TerminalPreedit::textQuery(query, text(), cursorOffset(), kSurroundingReach);
+    return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* event) {

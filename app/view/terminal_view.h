@@ -8,6 +8,11 @@
 // It also takes the keyboard focus: each key goes to the key handler within
 // its own event, and an input method composes at the terminal cursor (the
 // preedit is drawn there; the model sees only the commit).
+//
+// Its parts: TerminalSelection (the selection through edits),
+// TerminalPreedit (the composition), TerminalScroller (ranges, wheel, drag
+// past an edge), TerminalScrollAnchor (the place kept through a zoom) and
+// TerminalPainter (drawing).
 
 #include <QAbstractScrollArea>
 #include <QInputMethodEvent>
@@ -23,8 +28,9 @@
 #include <utility>
 
 class TerminalLineIndex;
-class QTextLayout;
-class QTimer;
+class TerminalPreedit;
+class TerminalScroller;
+class TerminalSelection;
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -74,7 +80,7 @@ public:
     void setKeyHandler(KeyHandler handler);
 
     // The input method's composition in progress; empty when there is none.
-    QString preeditText() const { return m_preedit; }
+    QString preeditText() const;
     // The terminal cursor's bar in the view's own coordinates, where
     // composition is drawn and candidate windows open.
     QRect cursorRectangle() const;
@@ -120,9 +126,8 @@ private:
     std::optional<QPointF> visibleCaret() const;
     void updateCaret();
     void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);
-    // Keeps the selection on its characters through the model's edits.
-    void followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits);
-    void dragScrollStep();
+    // Repaints what the selection covered `before` and covers now.
+    void selectionMoved(std::optional<std::pair<qsizetype, qsizetype>> before);
     void setPreedit(const QString& text, const QList<QInputMethodEvent::Attribute>& attributes);
     std::optional<QRectF> preeditRect() const; // text coordinates
     void updateInputMethod();
@@ -133,20 +138,17 @@ private:
     QPointer<TerminalProvider> m_provider;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
     quint64 m_revision = 0;
-    std::optional<std::pair<qsizetype, qsizetype>> m_selection;
+    std::unique_ptr<TerminalSelection> m_selection;
     std::optional<QPointF> m_paintedCaret; // where the bar was last drawn, text coordinates
     bool m_cursorBarVisible = true;
     qreal m_cursorOpacity = 1;
     double m_bottomInsetFraction = 0.2;
     bool m_laidOut = false;
-    int m_zoomWheelAngle = 0; // Ctrl+wheel turning not yet a whole step
+    TerminalScroller* m_scroller = nullptr;
 
     // keys and the input method
     KeyHandler m_keyHandler;
-    QString m_preedit;
-    QList<QInputMethodEvent::Attribute> m_preeditAttributes; // to lay it out again at another size
-    std::unique_ptr<QTextLayout> m_preeditLayout;
-    int m_preeditCursor = -1; // -1: the input method hides its cursor
+    std::unique_ptr<TerminalPreedit> m_preedit;
     std::optional<QRectF> m_paintedPreedit;
     std::optional<QRegion> m_typedDamage; // set while a key or commit is applied
 
@@ -157,6 +159,4 @@ private:
     QPoint m_pressPosition;
     qsizetype m_pressOffset = 0;
     QString m_pressLink;
-    QPoint m_dragPosition;
-    QTimer* m_dragScrollTimer = nullptr; // runs while a drag is held past an edge
 };
