@@ -121,6 +121,12 @@ private slots:
             << u"http://a)http://b"_s
             << Runs{link(u"http://a"_s, u"http://a"_s), run(u")"_s),
                     link(u"http://b"_s, u"http://b"_s)};
+        QTest::newRow("link after an empty address in one word")
+            << u"https://)https://b.cn"_s
+            << Runs{run(u"https://)"_s), link(u"https://b.cn"_s, u"https://b.cn"_s)};
+        QTest::newRow("link after an empty address ended by a full-width mark")
+            << u"见 http://，https://b.cn/x"_s
+            << Runs{run(u"见 http://，"_s), link(u"https://b.cn/x"_s, u"https://b.cn/x"_s)};
         QTest::newRow("scheme and punctuation only is no link")
             << u"say https://. now"_s << Runs{run(u"say https://. now"_s)};
         QTest::newRow("ideographic space ends a link")

@@ -389,6 +389,8 @@ private slots:
             << u"[官网](https://b.cn/p)"_s << qsizetype(1) << u"https://b.cn/p"_s;
         QTest::newRow("markdown address is no link")
             << u"[官网](https://b.cn/p)"_s << qsizetype(8) << QString();
+        QTest::newRow("address after an empty one")
+            << u"https://)https://b.cn"_s << qsizetype(12) << u"https://b.cn"_s;
         QTest::newRow("plain text") << u"> AV"_s << qsizetype(2) << QString();
     }
 

@@ -267,9 +267,11 @@ RunSpans highlightBareUrlSpans(QStringView line) {
          match = bareUrlPattern().match(line, from)) {
         const qsizetype start = match.capturedStart(0);
         const QStringView candidate = match.capturedView(0);
-        const qsizetype length = bareUrlLength(candidate, candidate.indexOf(u"://"_s) + 3);
+        const qsizetype schemeLength = candidate.indexOf(u"://"_s) + 3;
+        const qsizetype length = bareUrlLength(candidate, schemeLength);
         if (length == 0) {
-            from = match.capturedEnd(0);
+            // No address behind this scheme; another one may begin right after it.
+            from = start + schemeLength;
             continue;
         }
         if (start > last)
