@@ -81,10 +81,15 @@ void TerminalView::clearSelection() {
 }
 
 void TerminalView::selectAll() {
+    if (!text().isEmpty())
+        select(0, text().size());
+}
+
+void TerminalView::select(qsizetype anchor, qsizetype extent) {
     const qsizetype length = text().size();
-    if (length > 0) {
-        setSelection(std::pair<qsizetype, qsizetype>{0, length});
-    }
+    anchor = std::clamp<qsizetype>(anchor, 0, length);
+    extent = std::clamp<qsizetype>(extent, 0, length);
+    setSelection(anchor == extent ? std::nullopt : std::optional(std::pair{anchor, extent}));
 }
 
 bool TerminalView::isLaidOut() const {

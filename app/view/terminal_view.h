@@ -45,6 +45,9 @@ public:
     void clearSelection();
     // Selects the whole screen text (nothing when it is empty).
     void selectAll();
+    // Selects from `anchor` to `extent` (clamped to the text) as a drag
+    // between them would; equal ends select nothing.
+    void select(qsizetype anchor, qsizetype extent);
 
     // Caret point before `offset` (clamped), relative to the text's top-left corner.
     QPointF caretPoint(qsizetype offset) const;

@@ -96,7 +96,7 @@ int TerminalViewAccessible::selectionCount() const {
     return range && range->first != range->second ? 1 : 0;
 }
 
-// The view selects by drag, word or everything; a reader may take the whole text.
+// The view holds one selection; adding one replaces it.
 void TerminalViewAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
 }
@@ -107,13 +107,8 @@ void TerminalViewAccessible::removeSelection(int selectionIndex) {
 }
 
 void TerminalViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-    if (selectionIndex != 0)
-        return;
-    if (startOffset == endOffset)
-        view()->clearSelection();
-    else if (std::min(startOffset, endOffset) == 0 &&
-             std::max(startOffset, endOffset) == characterCount())
-        view()->selectAll();
+    if (selectionIndex == 0)
+        view()->select(startOffset, endOffset);
 }
 
 int TerminalViewAccessible::cursorPosition() const {

@@ -133,6 +133,46 @@ private slots:
         QCOMPARE(text()->selectionCount(), 1);
     }
 
+    // A reader selects any range, in either direction, as a drag would.
+    void readerSelectsARange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("start"); // -1: nothing selected
+        QTest::addColumn<int>("end");
+        // "> AV PEKSHA\n> " (14 code units)
+        QTest::newRow("a word") << 5 << 11 << 5 << 11;
+        QTest::newRow("backwards") << 11 << 5 << 5 << 11;
+        QTest::newRow("across the line feed") << 9 << 13 << 9 << 13;
+        QTest::newRow("everything") << 0 << 14 << 0 << 14;
+        QTest::newRow("clamped to the text") << -3 << 99 << 0 << 14;
+        QTest::newRow("empty") << 4 << 4 << -1 << -1;
+    }
+    void readerSelectsARange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        f->setText(QStringLiteral("> AV PEKSHA\n> "));
+        f->drag(2, 4);
+        text()->setSelection(0, from, to);
+        QCOMPARE(text()->selectionCount(), start < 0 ? 0 : 1);
+        if (start < 0)
+            return;
+        int selectedStart = -1;
+        int selectedEnd = -1;
+        text()->selection(0, &selectedStart, &selectedEnd);
+        QCOMPARE(selectedStart, start);
+        QCOMPARE(selectedEnd, end);
+        const auto selection = f->view()->selection();
+        QVERIFY(selection);
+        QCOMPARE(selection->first > selection->second, from > to);
+
+        text()->addSelection(2, 4);
+        text()->selection(0, &selectedStart, &selectedEnd);
+        QCOMPARE(selectedStart, 2);
+        QCOMPARE(selectedEnd, 4);
+    }
+
     // Replaying what a reader hears on the text it had gives the text it has now.
     void editsAreHeardInOrder_data() {
         QTest::addColumn<QString>("before");
