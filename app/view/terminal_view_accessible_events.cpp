@@ -24,11 +24,14 @@ std::optional<qsizetype> settledPosition(qsizetype position, qsizetype length,
     return position;
 }
 
-// The removed text is gone from the model; its length is what readers need to
-// keep their offsets, so it is stood in for by blanks.
-QString removedStandIn(qsizetype length) {
+// Text no longer known is stood in for by blanks of its length, which is what
+// readers need to keep their offsets.
+QString standIn(qsizetype length) {
     return QString(length, QLatin1Char(' '));
 }
+
+// How far the kept excerpt reaches on each side of the cursor.
+constexpr qsizetype kExcerptReach = 1024;
 
 } // namespace
 
@@ -40,6 +43,7 @@ TerminalViewAccessibleEvents::TerminalViewAccessibleEvents(TerminalView* view,
         m_revision = m_model->textRevision();
         m_length = m_model->terminalContent().size();
         m_cursor = m_model->cursorOffset();
+        m_excerpt = excerptAround(m_model->terminalContent(), m_cursor);
         connect(m_model, &TerminalProvider::changed, this,
                 &TerminalViewAccessibleEvents::onModelChanged);
     }
@@ -56,20 +60,54 @@ TerminalViewAccessibleEvents* TerminalViewAccessibleEvents::attach(TerminalView*
 }
 
 QList<TerminalViewAccessibleEvents::Change>
-TerminalViewAccessibleEvents::changes(const QList<TextEdit>& edits, QStringView text) {
+TerminalViewAccessibleEvents::changes(const QList<TextEdit>& edits, QStringView text,
+                                      Excerpt before) {
+    // The excerpt is carried through the edits so that each removal reads
+    // the text it removed as it stood at that step; an edit it cannot follow
+    // ends it.
+    Excerpt excerpt = std::move(before);
+    const auto lose = [&excerpt] { excerpt = {}; };
     QList<Change> result;
     for (qsizetype i = 0; i < edits.size(); ++i) {
         const TextEdit& edit = edits[i];
-        if (edit.removed > 0)
-            result.append({false, edit.position, removedStandIn(edit.removed)});
+        const qsizetype offset = edit.position - excerpt.start;
+        const qsizetype removedEnd = edit.position + edit.removed;
+        if (edit.removed > 0) {
+            const bool known = offset >= 0 && offset + edit.removed <= excerpt.text.size();
+            result.append({false, edit.position,
+                           known ? excerpt.text.mid(offset, edit.removed) : standIn(edit.removed)});
+            if (known)
+                excerpt.text.remove(offset, edit.removed);
+            else if (removedEnd <= excerpt.start)
+                excerpt.start -= edit.removed;
+            else if (edit.position < excerpt.start + excerpt.text.size())
+                lose();
+        }
         if (edit.inserted > 0) {
             const auto at = settledPosition(edit.position, edit.inserted, edits, i + 1);
-            result.append(
-                {true, edit.position,
-                 at ? text.mid(*at, edit.inserted).toString() : removedStandIn(edit.inserted)});
+            const QString inserted =
+                at ? text.mid(*at, edit.inserted).toString() : standIn(edit.inserted);
+            result.append({true, edit.position, inserted});
+            if (edit.position < excerpt.start)
+                excerpt.start += edit.inserted;
+            else if (!at && edit.position < excerpt.start + excerpt.text.size())
+                lose();
+            else if (edit.position <= excerpt.start + excerpt.text.size())
+                excerpt.text.insert(edit.position - excerpt.start, inserted);
         }
     }
     return result;
+}
+
+QList<TerminalViewAccessibleEvents::Change>
+TerminalViewAccessibleEvents::changes(const QList<TextEdit>& edits, QStringView text) {
+    return changes(edits, text, Excerpt{});
+}
+
+TerminalViewAccessibleEvents::Excerpt
+TerminalViewAccessibleEvents::excerptAround(QStringView text, qsizetype cursor) {
+    const qsizetype start = std::clamp<qsizetype>(cursor - kExcerptReach, 0, text.size());
+    return {start, text.mid(start, 2 * kExcerptReach).toString()};
 }
 
 void TerminalViewAccessibleEvents::onModelChanged() {
@@ -82,7 +120,7 @@ void TerminalViewAccessibleEvents::onModelChanged() {
     const bool active = QAccessible::isActive();
     if (active && revision != m_revision) {
         if (const auto edits = m_model->editsSince(m_revision)) {
-            for (const Change& change : changes(*edits, text)) {
+            for (const Change& change : changes(*edits, text, std::move(m_excerpt))) {
                 if (change.inserted) {
                     QAccessibleTextInsertEvent inserted(m_view, int(change.position), change.text);
                     QAccessible::updateAccessibility(&inserted);
@@ -93,7 +131,7 @@ void TerminalViewAccessibleEvents::onModelChanged() {
             }
         } else {
             // The journal no longer reaches back: the whole text is new.
-            QAccessibleTextRemoveEvent removed(m_view, 0, removedStandIn(m_length));
+            QAccessibleTextRemoveEvent removed(m_view, 0, standIn(m_length));
             QAccessible::updateAccessibility(&removed);
             QAccessibleTextInsertEvent inserted(m_view, 0, text);
             QAccessible::updateAccessibility(&inserted);
@@ -106,6 +144,8 @@ void TerminalViewAccessibleEvents::onModelChanged() {
     m_revision = revision;
     m_length = text.size();
     m_cursor = cursor;
+    // Kept only while someone listens; none leaves removed text unknown.
+    m_excerpt = active ? excerptAround(text, cursor) : Excerpt{};
 }
 
 void TerminalViewAccessibleEvents::onSelectionChanged() {

@@ -27,10 +27,24 @@ public:
     struct Change {
         bool inserted = false;
         qsizetype position = 0;
-        QString text; // a removed text is gone: blanks of its length stand in
+        // The text removed or inserted; where it is no longer known, blanks
+        // of its length stand in, so a reader keeps its offsets.
+        QString text;
     };
-    // What `edits` (oldest first) did, for the text they ended in.
+    // A stretch of the text as it was before the edits, where the text they
+    // removed can still be read.
+    struct Excerpt {
+        qsizetype start = 0;
+        QString text;
+    };
+    // What `edits` (oldest first) did, for the text they ended in; removed
+    // text is read from `before`.
+    static QList<Change> changes(const QList<TerminalProvider::TextEdit>& edits, QStringView text,
+                                 Excerpt before);
     static QList<Change> changes(const QList<TerminalProvider::TextEdit>& edits, QStringView text);
+    // The excerpt kept between edits: the text around the cursor, where
+    // Backspace, Delete and overwrite remove it.
+    static Excerpt excerptAround(QStringView text, qsizetype cursor);
 
 private:
     void onModelChanged();
@@ -41,4 +55,5 @@ private:
     quint64 m_revision = 0;
     qsizetype m_length = 0;
     qsizetype m_cursor = 0;
+    Excerpt m_excerpt; // of the text at m_revision
 };

@@ -206,6 +206,61 @@ private slots:
         QCOMPARE(replay(before, heard), model->terminalContent());
     }
 
+    // Each removal is heard with the characters it took away, as they stood
+    // at that step, not as blanks.
+    void removedTextIsHeardAsRemoved_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("keys"); // \b: Backspace, \x7f: Delete, \t: Insert
+        QTest::newRow("backspace") << QStringLiteral("> AV PEK") << -1 << QStringLiteral("\b\b");
+        QTest::newRow("delete") << QStringLiteral("> AV PEK\n> ") << 5
+                                << QStringLiteral("\x7f\x7f");
+        QTest::newRow("type, erase, type")
+            << QStringLiteral("> AV") << 2 << QStringLiteral("X\bY\bZZ\b");
+        QTest::newRow("Chinese erased") << QStringLiteral("> ") << -1 << QStringLiteral("北京\b\b");
+        QTest::newRow("overwrite") << QStringLiteral("> AV PEK") << 5 << QStringLiteral("\tSHA");
+        QTest::newRow("far into a long line")
+            << QStringLiteral("> ") + QString(5000, u'x') + QStringLiteral("AB") << -1
+            << QStringLiteral("\b\b");
+    }
+    void removedTextIsHeardAsRemoved() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, keys);
+        f->setText(before, cursor);
+        TerminalProvider* model = f->model();
+        const quint64 revision = model->textRevision();
+        const auto excerpt =
+            TerminalViewAccessibleEvents::excerptAround(before, model->cursorOffset());
+        for (QChar c : keys) {
+            if (c == u'\b')
+                model->backspace();
+            else if (c == u'\x7f')
+                model->deleteAtCursor();
+            else if (c == u'\t')
+                model->toggleInsertMode();
+            else
+                model->insertAtCursor(QString(c));
+        }
+        const auto edits = model->editsSince(revision);
+        QVERIFY(edits);
+        const QList<Change> heard =
+            TerminalViewAccessibleEvents::changes(*edits, model->terminalContent(), excerpt);
+        QString text = before;
+        int removals = 0;
+        for (const Change& change : heard) {
+            if (change.inserted) {
+                text.insert(change.position, change.text);
+                continue;
+            }
+            ++removals;
+            QCOMPARE(change.text, text.mid(change.position, change.text.size()));
+            text.remove(change.position, change.text.size());
+        }
+        QVERIFY(removals > 0);
+        QCOMPARE(text, model->terminalContent());
+    }
+
     // A later edit that overwrites inserted text: the reader still keeps its offsets.
     void overwrittenInsertionKeepsOffsets() {
         const QList<TerminalProvider::TextEdit> edits{{2, 0, 3}, {3, 1, 0}};
