@@ -80,8 +80,10 @@ void NetworkProxy::apply(ProxySettings settings) {
     chosen() = std::move(settings);
 }
 
-QCoro::Task<void> NetworkProxy::restore(PreferencesStore& prefs, CredentialStore& credentials) {
-    ProxySettings settings = co_await ProxySettings::load(prefs, credentials);
+// The stores are held until the read is done, whoever else lets go of them.
+QCoro::Task<void> NetworkProxy::restore(std::shared_ptr<PreferencesStore> prefs,
+                                        std::shared_ptr<CredentialStore> credentials) {
+    ProxySettings settings = co_await ProxySettings::load(*prefs, *credentials);
     apply(std::move(settings));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 
 class QNetworkAccessManager;
 class PreferencesStore;
@@ -18,8 +19,8 @@ public:
     static const ProxySettings& current();
     static void apply(ProxySettings settings);
     // Reads the stored settings and applies them; for the start of the program.
-    // Both stores must outlive the operation.
-    static QCoro::Task<void> restore(PreferencesStore& prefs, CredentialStore& credentials);
+    static QCoro::Task<void> restore(std::shared_ptr<PreferencesStore> prefs,
+                                     std::shared_ptr<CredentialStore> credentials);
 
     // Makes a new connection pool follow the current choice, and answers a
     // proxy's request for credentials once with the stored user and password.

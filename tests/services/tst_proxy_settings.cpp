@@ -116,10 +116,14 @@ private slots:
     }
 
     void restoreAppliesTheStoredSettings() {
-        InMemoryPreferencesStore prefs;
-        InMemoryCredentialStore credentials;
-        QCoro::waitFor(manual().save(prefs, credentials));
-        QCoro::waitFor(NetworkProxy::restore(prefs, credentials));
+        auto prefs = std::make_shared<InMemoryPreferencesStore>();
+        auto credentials = std::make_shared<InMemoryCredentialStore>();
+        credentials->setAsynchronous(true);
+        QCoro::waitFor(manual().save(*prefs, *credentials));
+        QCoro::Task<void> restoring = NetworkProxy::restore(prefs, credentials);
+        prefs.reset(); // the caller may let go of its stores meanwhile
+        credentials.reset();
+        QCoro::waitFor(std::move(restoring));
         QCOMPARE(NetworkProxy::current(), manual());
         NetworkProxy::apply(ProxySettings{});
     }
