@@ -106,13 +106,14 @@ public:
     int port() const { return m_port; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
-    // The access log's CONNECT lines for tunnels to `port` on loopback. squid
-    // writes a tunnel's line when it closes.
-    QByteArrayList connectsTo(int port) const {
+    // The access log's lines for requests to `port` on loopback: tunnels
+    // (CONNECT 127.0.0.1:<port>) and plain requests (http://127.0.0.1:<port>/...).
+    // squid writes a tunnel's line when it closes.
+    QByteArrayList requestsTo(int port) const {
         QByteArrayList lines;
-        const QByteArray target = " CONNECT 127.0.0.1:" + QByteArray::number(port) + ' ';
+        const QByteArray target = "127.0.0.1:" + QByteArray::number(port);
         for (const QByteArray& line : log().split('\n')) {
-            if (line.contains(target))
+            if (line.contains(" CONNECT " + target + ' ') || line.contains("//" + target + '/'))
                 lines << line;
         }
         return lines;
@@ -173,12 +174,26 @@ public:
     QByteArray received;
 };
 
-// Tunnels the proxy opened to `port`.
-int tunnels(const Squid& proxy, int port) {
+// Requests the proxy carried to `port`: tunnels it opened, plain requests it forwarded.
+int carried(const Squid& proxy, int port) {
     int count = 0;
-    for (const QByteArray& line : proxy.connectsTo(port))
-        count += line.contains(" TCP_TUNNEL/200 ") ? 1 : 0;
+    for (const QByteArray& line : proxy.requestsTo(port))
+        count += line.contains(" TCP_TUNNEL/200 ") || line.contains(" TCP_MISS/200 ") ? 1 : 0;
     return count;
+}
+
+std::unique_ptr<TestGatewayServer> scriptedServer(const TestCertificate* certificate) {
+    auto server = certificate ? std::make_unique<TestGatewayServer>(*certificate)
+                              : std::make_unique<TestGatewayServer>();
+    waitUntilServing(*server);
+    server->reply("POST", "/api/v1/connect",
+                  {200, "application/json", R"({"success":true,"session_id":"S1"})"});
+    server->reply("POST", "/api/v1/command",
+                  {200, "application/json", R"({"success":true,"text":"OK"})"});
+    server->reply("POST", "/api/v1/chat",
+                  {200, "application/json", R"({"type":"explain","message":"ok"})"});
+    server->reply("GET", "/v1/models", {200, "application/json", "{}"});
+    return server;
 }
 
 ProxySettings manual(int port, QString user = {}, QString password = {}) {
@@ -252,15 +267,7 @@ private slots:
                                  "HTTPS_PROXY", "NO_PROXY", "ALL_PROXY"})
             qunsetenv(name);
         NetworkProxy::apply(ProxySettings{});
-        server = std::make_unique<TestGatewayServer>(certificate);
-        waitUntilServing(*server);
-        server->reply("POST", "/api/v1/connect",
-                      {200, "application/json", R"({"success":true,"session_id":"S1"})"});
-        server->reply("POST", "/api/v1/command",
-                      {200, "application/json", R"({"success":true,"text":"OK"})"});
-        server->reply("POST", "/api/v1/chat",
-                      {200, "application/json", R"({"type":"explain","message":"ok"})"});
-        server->reply("GET", "/v1/models", {200, "application/json", "{}"});
+        server = scriptedServer(&certificate);
     }
 
     void cleanup() {
@@ -307,9 +314,9 @@ private slots:
         QCOMPARE(server->requestCount(), 3);
         if (throughProxy)
             // The gateway's tunnel and the assistant's.
-            QTRY_VERIFY2(tunnels(proxy, server->port()) >= 2, proxy.log().constData());
+            QTRY_VERIFY2(carried(proxy, server->port()) >= 2, proxy.log().constData());
         else
-            QCOMPARE(proxy.connectsTo(server->port()).size(), 0);
+            QCOMPARE(proxy.requestsTo(server->port()).size(), 0);
     }
 
     // The proxy only carries the encrypted stream: a certificate the client does not
@@ -327,28 +334,37 @@ private slots:
         QVERIFY(!response.success);
         QVERIFY2(response.message->startsWith(QStringLiteral("Connection failed: ")),
                  qPrintable(*response.message));
-        QTRY_VERIFY2(tunnels(proxy, untrusted.port()) >= 1, proxy.log().constData());
+        QTRY_VERIFY2(carried(proxy, untrusted.port()) >= 1, proxy.log().constData());
         QCOMPARE(untrusted.requestCount(), 0);
     }
 
     // A proxy that asks for credentials gets the stored ones once; without them, or
     // when it refuses them, every request fails with the refusal and nothing loops.
     void proxyAuthentication_data() {
+        QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("asks"); // CONNECTs refused, 0 when accepted
-        QTest::newRow("right credentials")
-            << QStringLiteral("alice") << QStringLiteral("s3cret") << 0;
-        // Each of the three requests is tried bare, then once with the credentials.
-        QTest::newRow("wrong password") << QStringLiteral("alice") << QStringLiteral("guess") << 6;
-        QTest::newRow("wrong user") << QStringLiteral("bob") << QStringLiteral("s3cret") << 6;
-        QTest::newRow("no credentials") << QString() << QString() << 3;
+        QTest::addColumn<int>("asks"); // requests refused, 0 when accepted
+        const QString alice = QStringLiteral("alice");
+        const QString right = QStringLiteral("s3cret");
+        const QString wrong = QStringLiteral("guess");
+        for (const bool tls : {true, false}) {
+            const char* scheme = tls ? "https" : "http";
+            QTest::addRow("%s, right credentials", scheme) << tls << alice << right << 0;
+            // Each of the three requests is tried bare, then once with the credentials.
+            QTest::addRow("%s, wrong password", scheme) << tls << alice << wrong << 6;
+            QTest::addRow("%s, wrong user", scheme) << tls << QStringLiteral("bob") << right << 6;
+            QTest::addRow("%s, no credentials", scheme) << tls << QString() << QString() << 3;
+        }
     }
 
     void proxyAuthentication() {
+        QFETCH(bool, tls);
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(int, asks);
+        if (!tls)
+            server = scriptedServer(nullptr);
         Squid proxy;
         const QString failure = proxy.start(QStringLiteral("alice"), QStringLiteral("s3cret"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -361,9 +377,9 @@ private slots:
             QVERIFY(outcome.command.success);
             QVERIFY(outcome.chat.isExplain());
             QCOMPARE(server->requestCount(), 3);
-            QTRY_VERIFY2(tunnels(proxy, server->port()) >= 2, proxy.log().constData());
-            for (const QByteArray& line : proxy.connectsTo(server->port())) {
-                if (line.contains(" TCP_TUNNEL/200 "))
+            QTRY_VERIFY2(carried(proxy, server->port()) >= 2, proxy.log().constData());
+            for (const QByteArray& line : proxy.requestsTo(server->port())) {
+                if (!line.contains(" TCP_DENIED/407 "))
                     QVERIFY2(line.contains(" alice "), line.constData());
             }
             return;
@@ -376,9 +392,9 @@ private slots:
         QCOMPARE(outcome.chat.type, QStringLiteral("error"));
         QCOMPARE(outcome.chat.message, std::optional<QString>("请求失败: " + refused));
         QCOMPARE(server->requestCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(proxy.connectsTo(server->port()).size(), asks, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.requestsTo(server->port()).size(), asks, 5000);
         QTest::qWait(300); // no late retry
-        const QByteArrayList lines = proxy.connectsTo(server->port());
+        const QByteArrayList lines = proxy.requestsTo(server->port());
         QCOMPARE(lines.size(), asks);
         for (const QByteArray& line : lines)
             QVERIFY2(line.contains(" TCP_DENIED/407 "), line.constData());
@@ -398,7 +414,7 @@ private slots:
         QCoro::waitFor(page->state()->testConnection());
         QCOMPARE(page->state()->testResult(), std::optional<QString>(QStringLiteral("连接成功！")));
         page.reset();
-        QTRY_COMPARE(tunnels(proxy, server->port()), 1);
+        QTRY_COMPARE(carried(proxy, server->port()), 1);
         QCOMPARE(server->lastRequest().path, QByteArray("/v1/models"));
     }
 

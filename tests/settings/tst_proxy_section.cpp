@@ -126,6 +126,30 @@ private slots:
         QCOMPARE(edit("proxyPassword")->text(), expected.password);
     }
 
+    // Without the credential store the password is used for this run and written
+    // nowhere; the page shows it again while the run lasts.
+    void passwordWithoutCredentialStoreStaysInMemory() {
+        h->credentials->setReachable(false);
+        h->start();
+        openPage();
+        fillLanguageModel();
+        chooseMode(QStringLiteral("手动设置代理"));
+        type("proxyHost", QStringLiteral("proxy"));
+        type("proxyPort", QStringLiteral("8080"));
+        type("proxyUser", QStringLiteral("desk7"));
+        type("proxyPassword", QStringLiteral("pw-secret"));
+        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+
+        QCOMPARE(NetworkProxy::current().password, QStringLiteral("pw-secret"));
+        QCOMPARE(h->credentials->size(), 0);
+        for (const char* key : {"network_proxy_mode", "network_proxy_host", "network_proxy_port",
+                                "network_proxy_user", "llm_config"})
+            QVERIFY2(!stored(key).value_or(QString()).contains(QStringLiteral("pw-secret")), key);
+        openPage();
+        QTRY_COMPARE(edit("proxyPassword")->text(), QStringLiteral("pw-secret"));
+    }
+
     // A manual proxy needs its address and port; nothing is stored or applied without.
     void incompleteManualProxyIsRefused_data() {
         QTest::addColumn<QString>("host");
