@@ -162,6 +162,89 @@
     </message>
 </context>
 <context>
+    <name>KeyMap</name>
+    <message>
+        <source>快捷指令 %1</source>
+        <translation>Shortcut %1</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>上一个</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>保存屏幕</source>
+        <translation>Save screen</translation>
+    </message>
+    <message>
+        <source>历史</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>快捷</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>AI 设置</source>
+        <translation>AI settings</translation>
+    </message>
+    <message>
+        <source>账户管理</source>
+        <translation>Accounts</translation>
+    </message>
+    <message>
+        <source>放大字体</source>
+        <translation>Larger text</translation>
+    </message>
+    <message>
+        <source>缩小字体</source>
+        <translation>Smaller text</translation>
+    </message>
+    <message>
+        <source>默认字体大小</source>
+        <translation>Default text size</translation>
+    </message>
+    <message>
+        <source>清屏</source>
+        <translation>Clear screen</translation>
+    </message>
+    <message>
+        <source>新提示符</source>
+        <translation>New prompt</translation>
+    </message>
+    <message>
+        <source>换行</source>
+        <translation>New line</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+</context>
+<context>
     <name>LlmPreset</name>
     <message>
         <source>智谱GLM</source>

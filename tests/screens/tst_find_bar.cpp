@@ -86,6 +86,34 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), findBar()->field());
     }
 
+    // F3 and Shift+F3 belong to find while the bar is open, wherever the
+    // focus is in the screen; closed, F3 runs shortcut 3 again.
+    void functionKeyThreeFollowsTheBar() {
+        QVERIFY(m_fixture->connectSession());
+        m_fixture->setText(QStringLiteral("> AV PEK\nCA1501 PEKSHA\nMU5101 pekSHA\n> "));
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBar()->field(), QStringLiteral("PEK"));
+        QCOMPARE(count(), QStringLiteral("3/3"));
+        m_fixture->view()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(m_fixture->view()->hasFocus());
+        const QString before = m_fixture->model()->terminalContent();
+
+        m_fixture->press(Qt::Key_F3);
+        QCOMPARE(count(), QStringLiteral("1/3"));
+        m_fixture->press(Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(count(), QStringLiteral("3/3"));
+        QCOMPARE(m_fixture->model()->terminalContent(), before);
+        QVERIFY(m_fixture->model()->commandHistory().isEmpty());
+
+        findBar()->field()->setFocus();
+        QTest::keyClick(findBar()->field(), Qt::Key_Escape);
+        QVERIFY(!findBar()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return m_fixture->view()->hasFocus(); }));
+        const QString third = m_fixture->model()->shortcuts()[2].value(QStringLiteral("cmd"));
+        m_fixture->press(Qt::Key_F3);
+        QVERIFY(m_fixture->model()->terminalContent().contains(QStringLiteral("> ") + third));
+    }
+
     // Escape closes the bar, drops the matches and gives the keys back to the terminal.
     void escapeCloses() {
         m_fixture->press(Qt::Key_F, Qt::ControlModifier);

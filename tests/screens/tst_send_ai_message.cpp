@@ -8,6 +8,7 @@
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
 #include "support/screen_fixture.h"
 
 using testsupport::ScreenFixture;
@@ -99,9 +100,16 @@ private slots:
         QCOMPARE(m_fixture->model()->cursorOffset(), content.size());
     }
 
-    // With confirmation on, Enter on the placed line runs it as a host
-    // command although assistant mode is on; Esc drops what is left.
-    void proposalsRunWithEnterAndDropWithEscape() {
+    // With confirmation on, Enter or the send button on the placed line runs
+    // it as a host command although assistant mode is on; Esc drops what is
+    // left. The button and Enter take one path.
+    void proposalsRunAndDropWithEscape_data() {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("send button") << true;
+    }
+    void proposalsRunAndDropWithEscape() {
+        QFETCH(bool, button);
         configure();
         QVERIFY(m_fixture->connectSession());
         QCoro::waitFor(m_fixture->model()->setConfirmAssistantCommands(true));
@@ -111,14 +119,26 @@ private slots:
         m_fixture->gateway.reply("POST", "/api/v1/command",
                                  {200, "application/json", R"({"success":true,"text":"OUT"})"});
         m_fixture->model()->toggleAiMode();
+        const auto submit = [&] {
+            if (button)
+                QTest::mouseClick(
+                    m_fixture->screen()->findChild<QWidget*>(QStringLiteral("sendButton")),
+                    Qt::LeftButton);
+            else
+                m_fixture->press(Qt::Key_Return);
+        };
         m_fixture->setText(QStringLiteral("> find"));
-        m_fixture->press(Qt::Key_Return);
+        submit();
         QTRY_VERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("\n> AV PEKSHA")));
+        QCOMPARE(m_fixture->gateway.lastRequest().path, QByteArray("/api/v1/chat"));
 
-        m_fixture->press(Qt::Key_Return);
+        m_fixture->gateway.clearRequests();
+        submit();
         QTRY_VERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("OUT\n> DA")));
+        QCOMPARE(m_fixture->gateway.requestCount(), 1);
         QCOMPARE(m_fixture->gateway.lastRequest().path, QByteArray("/api/v1/command"));
         QVERIFY(m_fixture->model()->aiMode());
+        QVERIFY(m_fixture->view()->hasFocus());
 
         m_fixture->press(Qt::Key_Escape);
         QVERIFY(m_fixture->model()->terminalContent().endsWith(QLatin1String("OUT\n> ")));

@@ -1,15 +1,16 @@
 #include "screens/find/find_bar.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "actions/key_map.h"
 #include "main/icons.h"
 #include "main/theme.h"
 #include "screens/find/screen_search.h"
-#include "screens/terminal/terminal_keys.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ QString css(QRgb argb) {
     return Theme::color(argb).name(QColor::HexArgb);
 }
 
-QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tooltip) {
+// A button that shows and runs a command of the key map.
+QToolButton* commandButton(const QString& objectName, QAction* action) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(Icons::icon(icon, Theme::color(Theme::onSurface), kIconSize));
+    button->setDefaultAction(action);
     button->setIconSize({kIconSize, kIconSize});
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
+    button->setAccessibleName(action->toolTip());
     button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -34,7 +35,8 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
 
 } // namespace
 
-FindBar::FindBar(ScreenSearch* search, QWidget* parent) : QFrame(parent), m_search(search) {
+FindBar::FindBar(ScreenSearch* search, KeyMap* keys, QWidget* parent)
+    : QFrame(parent), m_search(search), m_keys(keys) {
     setObjectName(QStringLiteral("findBar"));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QFrame#findBar { background-color: %1; border: 1px solid %2; "
@@ -59,10 +61,8 @@ FindBar::FindBar(ScreenSearch* search, QWidget* parent) : QFrame(parent), m_sear
     m_count->setAlignment(Qt::AlignCenter);
 
     auto* previous =
-        iconButton(QStringLiteral("findPrevious"), QStringLiteral("keyboard_arrow_up"),
-                   TerminalKeys::withKey(tr("上一个"), QKeySequence(Qt::SHIFT | Qt::Key_F3)));
-    auto* next = iconButton(QStringLiteral("findNext"), QStringLiteral("keyboard_arrow_down"),
-                            TerminalKeys::withKey(tr("下一个"), QKeySequence(Qt::Key_F3)));
+        commandButton(QStringLiteral("findPrevious"), keys->action(KeyMap::Command::FindPrevious));
+    auto* next = commandButton(QStringLiteral("findNext"), keys->action(KeyMap::Command::FindNext));
     m_caseButton = new QToolButton;
     m_caseButton->setObjectName(QStringLiteral("findCase"));
     m_caseButton->setText(QStringLiteral("Aa"));
@@ -71,8 +71,10 @@ FindBar::FindBar(ScreenSearch* search, QWidget* parent) : QFrame(parent), m_sear
     m_caseButton->setToolTip(tr("区分大小写"));
     m_caseButton->setAccessibleName(tr("区分大小写"));
     m_caseButton->setFocusPolicy(Qt::TabFocus);
-    auto* closeButton = iconButton(QStringLiteral("findClose"), QStringLiteral("close"),
-                                   TerminalKeys::withKey(tr("关闭"), QKeySequence(Qt::Key_Escape)));
+    QAction* closeAction = keys->action(KeyMap::Command::CloseFind);
+    // Escape closes the bar while the focus is in it, and only then.
+    addAction(closeAction);
+    auto* closeButton = commandButton(QStringLiteral("findClose"), closeAction);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
@@ -88,14 +90,15 @@ FindBar::FindBar(ScreenSearch* search, QWidget* parent) : QFrame(parent), m_sear
         if (m_search)
             m_search->setQuery(text);
     });
-    connect(previous, &QToolButton::clicked, this,
-            [this] { handleKey(Qt::Key_F3, Qt::ShiftModifier); });
-    connect(next, &QToolButton::clicked, this, [this] { handleKey(Qt::Key_F3, Qt::NoModifier); });
+    connect(keys->action(KeyMap::Command::FindPrevious), &QAction::triggered, this,
+            [this] { step(false); });
+    connect(keys->action(KeyMap::Command::FindNext), &QAction::triggered, this,
+            [this] { step(true); });
     connect(m_caseButton, &QToolButton::toggled, this, [this](bool on) {
         if (m_search)
             m_search->setCaseSensitive(on);
     });
-    connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
+    connect(closeAction, &QAction::triggered, this, &FindBar::close);
     if (m_search)
         connect(m_search, &ScreenSearch::changed, this, &FindBar::updateCount);
     updateCount();
@@ -103,6 +106,8 @@ FindBar::FindBar(ScreenSearch* search, QWidget* parent) : QFrame(parent), m_sear
 }
 
 void FindBar::open() {
+    if (m_keys)
+        m_keys->setFindOpen(true);
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
@@ -129,6 +134,10 @@ void FindBar::updateCount() {
 }
 
 void FindBar::close() {
+    if (!isVisible())
+        return;
+    if (m_keys)
+        m_keys->setFindOpen(false);
     hide();
     // No highlights while the bar is closed.
     if (m_search)
@@ -136,62 +145,23 @@ void FindBar::close() {
     emit closed();
 }
 
-bool FindBar::handleKey(int key, Qt::KeyboardModifiers modifiers) {
-    const bool shift = modifiers & Qt::ShiftModifier;
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F3:
-        if (m_search) {
-            if (shift)
-                m_search->previous();
-            else
-                m_search->next();
-            emit moved();
-        }
-        return true;
-    case Qt::Key_Escape:
-        close();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool FindBar::event(QEvent* event) {
-    // The bar's keys are its own while it has the focus (F3 is also a
-    // shortcut key of the screen).
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::ShortcutOverride) {
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_F3:
-            case Qt::Key_Escape:
-                event->accept();
-                return true;
-            default:
-                break;
-            }
-        } else if (handleKey(key->key(), key->modifiers())) {
-            return true;
-        }
-    }
-    return QFrame::event(event);
+void FindBar::step(bool forwards) {
+    if (!m_search || !isVisible())
+        return;
+    if (forwards)
+        m_search->next();
+    else
+        m_search->previous();
+    emit moved();
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field &&
-        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    // Enter is the field's own key, as in any search field; F3 and Escape
+    // come from the key map.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool ours = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                          key->key() == Qt::Key_F3 || key->key() == Qt::Key_Escape;
-        if (ours) {
-            if (event->type() == QEvent::ShortcutOverride)
-                event->accept();
-            else
-                handleKey(key->key(), key->modifiers());
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            step(!(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
     }

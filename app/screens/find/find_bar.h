@@ -6,16 +6,17 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class KeyMap;
 class ScreenSearch;
 
 // The find bar over the terminal: query field, match count, previous, next,
-// case switch and close. Enter/F3 go to the next match, Shift+Enter/Shift+F3
-// to the previous one, Escape closes.
+// case switch and close. Enter goes to the next match, Shift+Enter to the
+// previous one; F3, Shift+F3 and Escape are the key map's commands.
 class FindBar : public QFrame {
     Q_OBJECT
 
 public:
-    explicit FindBar(ScreenSearch* search, QWidget* parent = nullptr);
+    FindBar(ScreenSearch* search, KeyMap* keys, QWidget* parent = nullptr);
 
     // Shows the bar with the field focused and its text selected.
     void open();
@@ -30,16 +31,16 @@ signals:
     void moved();
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateCount();
     void close();
-    // Handles the bar's own keys; false for any other key.
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // To the next match (or the previous one) while the bar is open.
+    void step(bool forwards);
 
     QPointer<ScreenSearch> m_search;
+    QPointer<KeyMap> m_keys;
     QLineEdit* m_field = nullptr;
     QLabel* m_count = nullptr;
     QToolButton* m_caseButton = nullptr;

@@ -9,13 +9,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "actions/key_map.h"
 #include "main/fonts.h"
 #include "main/icons.h"
 #include "main/theme.h"
 #include "screens/common/bottom_sheet.h"
 #include "screens/common/flow_layout.h"
 #include "screens/terminal/shortcut_sheet_state.h"
-#include "screens/terminal/terminal_keys.h"
 
 namespace {
 
@@ -176,9 +176,9 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
     text->setFlat(true);
     text->setCursor(Qt::PointingHandCursor);
     layout->addWidget(text);
-    if (index < TerminalKeys::shortcutKeyCount) {
+    if (index < KeyMap::shortcutKeyCount) {
         // The function key that runs this chip from the terminal.
-        const QString keyName = TerminalKeys::keyText(TerminalKeys::shortcutKey(int(index)));
+        const QString keyName = KeyMap::keyText(KeyMap::key(KeyMap::runShortcut(int(index))));
         auto* key = new QLabel(keyName);
         key->setObjectName(QStringLiteral("key:%1").arg(index));
         key->setStyleSheet(QStringLiteral("color: %1; padding-right: 8px;").arg(css(Theme::grey)));
@@ -187,7 +187,7 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
         key->setFont(keyFont);
         layout->addWidget(key);
         text->setToolTip(
-            TerminalKeys::withKey(text->text(), TerminalKeys::shortcutKey(int(index))));
+            KeyMap::withKey(text->text(), KeyMap::key(KeyMap::runShortcut(int(index)))));
     }
 
     if (!editing) {
@@ -218,7 +218,7 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
 void ShortcutSheet::keyPressEvent(QKeyEvent* event) {
     const int index = event->key() - Qt::Key_F1;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || index < 0 || index >= TerminalKeys::shortcutKeyCount || m_state->isEditing()) {
+    if (!plain || index < 0 || index >= KeyMap::shortcutKeyCount || m_state->isEditing()) {
         QWidget::keyPressEvent(event);
         return;
     }

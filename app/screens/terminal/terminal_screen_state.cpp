@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "actions/key_map.h"
 #include "main/provider_scope.h"
 #include "main/theme.h"
 #include "screens/common/after_frame.h"
@@ -97,16 +98,13 @@ void TerminalScreenState::build() {
         }
         delete old;
     }
-    for (QAction* action : screen->actions())
-        screen->removeAction(action);
-    delete m_copyAction;
-    delete m_pasteAction;
-
     // Find and zoom follow the model the screen shows.
     delete m_screenSearch;
     m_screenSearch = new ScreenSearch(m_terminalProvider, this);
     delete m_terminalZoom;
     m_terminalZoom = new TerminalZoom(m_terminalProvider, this);
+    // The bars read their texts and keys from the key map.
+    buildKeyBindings();
 
     screen->setAutoFillBackground(true);
     QPalette palette = screen->palette();
@@ -129,29 +127,6 @@ void TerminalScreenState::build() {
     wireTerminalView();
     buildViewLayers();
     connectZoom();
-
-    // The bindings reach the screen as shortcuts before the terminal view
-    // sees the key.
-    m_copyAction = new QAction(screen);
-    m_copyAction->setObjectName(QStringLiteral("copyTerminalSelection"));
-    m_copyAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::META | Qt::Key_C)});
-    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_copyAction->setAutoRepeat(true);
-    m_copyAction->setEnabled(m_hasTerminalSelection);
-    connect(m_copyAction, &QAction::triggered, this,
-            [this] { copyTerminalSelectionToClipboard(m_terminalProvider); });
-    screen->addAction(m_copyAction);
-
-    m_pasteAction = new QAction(screen);
-    m_pasteAction->setObjectName(QStringLiteral("paste"));
-    m_pasteAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V)});
-    m_pasteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_pasteAction->setAutoRepeat(true);
-    connect(m_pasteAction, &QAction::triggered, this, [this] { pasteFromClipboard(); });
-    screen->addAction(m_pasteAction);
-    buildKeyBindings();
 
     // The terminal view takes the keys from the start, and again after the
     // first frame: the host embeds the screen in its window in between, which

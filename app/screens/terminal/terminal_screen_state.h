@@ -33,6 +33,7 @@ class MiniIconButton;
 class ScreenSearch;
 class FindBar;
 class TerminalZoom;
+class KeyMap;
 
 class TerminalScreenState : public QObject {
     Q_OBJECT
@@ -94,6 +95,9 @@ public:
     void sendAiMessage();
 
     // ---- sending a line ---------------------------------------------------
+    // Enter and the send button, in both modes: a placed proposal runs as a
+    // command, otherwise assistant mode asks the assistant.
+    void submitLine();
     // Enter and the send button outside assistant mode: sends the command
     // line at the cursor unless it is still waiting for its answer.
     void sendCommandLine();
@@ -129,6 +133,7 @@ public:
     ScreenSearch* screenSearch() const { return m_screenSearch; }
     FindBar* findBar() const;
     TerminalZoom* terminalZoom() const { return m_terminalZoom; }
+    KeyMap* keyMap() const { return m_keyMap; }
     // Where the save dialog starts: sablo-YYYYMMDD-HHMM.txt in the documents folder.
     static QString defaultSavePath(const QDateTime& now);
 
@@ -160,8 +165,6 @@ private:
     QWidget* buildFrameProbe();
     QPointer<QWidget> m_frameProbe;
     QVariantAnimation* m_cursorBlinkController = nullptr;
-    QAction* m_copyAction = nullptr;
-    QAction* m_pasteAction = nullptr;
     bool m_removed = false;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;
@@ -180,7 +183,7 @@ private:
     // The view takes the zoom's size, now and on each change; Ctrl+wheel zooms.
     void connectZoom();
     void placeFindBar();
-    QObject* m_keyBindings = nullptr; // owns the actions of the key bindings
+    KeyMap* m_keyMap = nullptr;
     ScreenSearch* m_screenSearch = nullptr;
     QPointer<FindBar> m_findBar;
     TerminalZoom* m_terminalZoom = nullptr;

@@ -3,13 +3,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QAction>
+
+#include "actions/key_map.h"
 #include "main/icons.h"
 #include "main/theme.h"
 #include "screens/common/page_stack.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
-#include "screens/terminal/terminal_keys.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
@@ -43,18 +45,20 @@ QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold) {
     return label;
 }
 
-QToolButton* actionButton(const QString& objectName, const QString& icon, const QString& tooltip,
-                          const QKeySequence& key, std::function<void()> onTap) {
+// An app bar button that shows and runs a command of the key map.
+QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap::Command command) {
+    QAction* action = keys.action(command);
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(Icons::icon(icon, Theme::color(Theme::primary), actionIconSize));
+    button->setIcon(Icons::icon(action->property("iconName").toString(),
+                                Theme::color(Theme::primary), actionIconSize));
     button->setIconSize({actionIconSize, actionIconSize});
-    button->setToolTip(TerminalKeys::withKey(tooltip, key));
-    button->setAccessibleName(tooltip);
+    button->setToolTip(keys.toolTip(command));
+    button->setAccessibleName(action->text());
     button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
-    QObject::connect(button, &QToolButton::clicked, button, std::move(onTap));
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
     return button;
 }
 
@@ -183,7 +187,7 @@ MiniIconButton* TerminalScreenState::buildMiniIconButton(bool enabled, const QSt
 QWidget* TerminalScreenState::buildAiModeSwitch(TerminalProvider* sessionModel) {
     // The model flips the mode and notifies; the switch then shows the new value.
     auto* aiSwitch = new AppBar::AiModeSwitch([sessionModel] { sessionModel->toggleAiMode(); });
-    aiSwitch->setToolTip(TerminalKeys::withKey(QStringLiteral("AI"), TerminalKeys::aiMode()));
+    aiSwitch->setToolTip(m_keyMap->toolTip(KeyMap::Command::AiMode));
     follow(sessionModel, aiSwitch,
            [sessionModel, aiSwitch] { aiSwitch->setOn(sessionModel->aiMode()); });
     return aiSwitch;
@@ -195,12 +199,10 @@ QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
     auto* layout = new QHBoxLayout(actions);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(actionButton(QStringLiteral("accountButton"),
-                                   QStringLiteral("account_circle"), tr("账户管理"),
-                                   TerminalKeys::accounts(), [this] { showConnectDialog(); }));
-    layout->addWidget(actionButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
-                                   tr("AI 设置"), TerminalKeys::settings(),
-                                   [this] { openSettings(); }));
+    layout->addWidget(
+        actionButton(QStringLiteral("accountButton"), *m_keyMap, KeyMap::Command::Accounts));
+    layout->addWidget(
+        actionButton(QStringLiteral("settingsButton"), *m_keyMap, KeyMap::Command::Settings));
     return actions;
 }
 
@@ -215,14 +217,18 @@ QWidget* TerminalScreenState::buildToolbar() {
         ensureFocus();
         scrollCursorToComfort();
     });
-    auto* history =
-        new ToolButton(QStringLiteral("history"), tr("历史"), [this] { showHistoryDialog(); });
+    using C = KeyMap::Command;
+    const auto command = [this](C id) {
+        QAction* action = m_keyMap->action(id);
+        auto* button = new ToolButton(action->property("iconName").toString(), action->text(),
+                                      [action] { action->trigger(); });
+        button->setToolTip(m_keyMap->toolTip(id));
+        return button;
+    };
+    auto* history = command(C::History);
     history->setObjectName(QStringLiteral("historyButton"));
-    history->setToolTip(TerminalKeys::withKey(history->label(), TerminalKeys::history()));
-    auto* shortcuts =
-        new ToolButton(QStringLiteral("flash_on"), tr("快捷"), [this] { showShortcutDialog(); });
+    auto* shortcuts = command(C::Shortcuts);
     shortcuts->setObjectName(QStringLiteral("shortcutButton"));
-    shortcuts->setToolTip(TerminalKeys::withKey(shortcuts->label(), TerminalKeys::shortcuts()));
     auto* newline = new ToolButton(QStringLiteral("keyboard_return"), tr("换行"), {});
     newline->setObjectName(QStringLiteral("newlineButton"));
     auto* send = new ToolButton(QStringLiteral("send"), tr("发送"), {}, true);
@@ -252,13 +258,7 @@ QWidget* TerminalScreenState::buildToolbar() {
             return;
         }
         // The mode is read at the press, so the label and the action cannot disagree.
-        send->setAction([this, sessionModel] {
-            if (sessionModel->aiMode())
-                sendAiMessage();
-            else
-                sendCommandLine();
-            ensureFocus();
-        });
+        send->setAction([action = m_keyMap->action(KeyMap::Command::Send)] { action->trigger(); });
     });
     return toolbar;
 }

@@ -12,13 +12,13 @@
 #include <QThreadPool>
 #include <cmath>
 
+#include "actions/key_map.h"
 #include "main/theme.h"
 #include "screens/common/snack_bar.h"
 #include "screens/find/find_bar.h"
 #include "screens/find/match_highlight_layer.h"
 #include "screens/find/screen_search.h"
 #include "screens/terminal/first_run_hint.h"
-#include "screens/terminal/terminal_keys.h"
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_zoom.h"
 
@@ -43,43 +43,32 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 void TerminalScreenState::buildKeyBindings() {
-    delete m_keyBindings;
-    m_keyBindings = new QObject(this);
-    TerminalScreen* screen = m_screen;
-    const auto bind = [this, screen](const QString& name, const QList<QKeySequence>& keys,
-                                     std::function<void()> run) {
-        auto* action = new QAction(m_keyBindings);
-        action->setObjectName(name);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, std::move(run));
-        screen->addAction(action);
-        return action;
+    delete m_keyMap;
+    m_keyMap = new KeyMap(m_screen, this);
+    using C = KeyMap::Command;
+    const auto on = [this](C command, auto run) {
+        connect(m_keyMap->action(command), &QAction::triggered, this, std::move(run));
     };
-    bind(QStringLiteral("findAction"), {TerminalKeys::find()}, [this] { openFindBar(); });
-    bind(QStringLiteral("saveScreenAction"), {TerminalKeys::saveScreen()},
-         [this] { saveScreen(); });
-    bind(QStringLiteral("historyAction"), {TerminalKeys::history()},
-         [this] { showHistoryDialog(); });
-    bind(QStringLiteral("shortcutAction"), {TerminalKeys::shortcuts()},
-         [this] { showShortcutDialog(); });
-    bind(QStringLiteral("aiModeAction"), {TerminalKeys::aiMode()}, [this] {
+    on(C::Copy, [this] { copyTerminalSelectionToClipboard(m_terminalProvider); });
+    m_keyMap->action(C::Copy)->setEnabled(m_hasTerminalSelection);
+    on(C::Paste, [this] { pasteFromClipboard(); });
+    on(C::SelectAll, [this] { selectAllTerminalText(); });
+    on(C::Send, [this] { submitLine(); });
+    on(C::Find, [this] { openFindBar(); });
+    on(C::SaveScreen, [this] { saveScreen(); });
+    on(C::History, [this] { showHistoryDialog(); });
+    on(C::Shortcuts, [this] { showShortcutDialog(); });
+    on(C::AiMode, [this] {
         if (m_terminalProvider)
             m_terminalProvider->toggleAiMode();
     });
-    bind(QStringLiteral("settingsAction"), {TerminalKeys::settings()}, [this] { openSettings(); });
-    bind(QStringLiteral("accountsAction"), {TerminalKeys::accounts()},
-         [this] { showConnectDialog(); });
-    bind(QStringLiteral("zoomInAction"), TerminalKeys::zoomIn(),
-         [this] { m_terminalZoom->zoomIn(); });
-    bind(QStringLiteral("zoomOutAction"), {TerminalKeys::zoomOut()},
-         [this] { m_terminalZoom->zoomOut(); });
-    bind(QStringLiteral("zoomResetAction"), {TerminalKeys::zoomReset()},
-         [this] { m_terminalZoom->reset(); });
-    for (int i = 0; i < TerminalKeys::shortcutKeyCount; ++i) {
-        bind(QStringLiteral("shortcutKey%1").arg(i + 1), {TerminalKeys::shortcutKey(i)},
-             [this, i] { runShortcutKey(i); });
-    }
+    on(C::Settings, [this] { openSettings(); });
+    on(C::Accounts, [this] { showConnectDialog(); });
+    on(C::ZoomIn, [this] { m_terminalZoom->zoomIn(); });
+    on(C::ZoomOut, [this] { m_terminalZoom->zoomOut(); });
+    on(C::ZoomReset, [this] { m_terminalZoom->reset(); });
+    for (int i = 0; i < KeyMap::shortcutKeyCount; ++i)
+        on(KeyMap::runShortcut(i), [this, i] { runShortcutKey(i); });
 }
 
 void TerminalScreenState::buildViewLayers() {
@@ -173,7 +162,7 @@ void TerminalScreenState::openFindBar() {
         return;
     if (!m_findBar) {
         m_findBarHost = view->parentWidget();
-        m_findBar = new FindBar(m_screenSearch, m_findBarHost);
+        m_findBar = new FindBar(m_screenSearch, m_keyMap, m_findBarHost);
         m_findBarHost->installEventFilter(this);
         connect(m_findBar, &FindBar::closed, this, [this] { ensureFocus(); });
         connect(m_findBar, &FindBar::moved, this, &TerminalScreenState::scrollToCurrentMatch);

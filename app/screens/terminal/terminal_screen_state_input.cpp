@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "actions/key_map.h"
 #include "main/icons.h"
 #include "main/theme.h"
 #include "screens/common/snack_bar.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
-constexpr int kMenuIconSize = 16;
 
 // Whether a key event types its text, as a text field would take it: only
 // printable, format and private-use characters, and no Control or Meta chord
@@ -83,10 +83,27 @@ Graphemes graphemesAround(const QString& text, qsizetype offset) {
     return result;
 }
 
-bool isSelectAllChord(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers chord = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                             Qt::MetaModifier | Qt::ShiftModifier);
-    return event.key() == Qt::Key_A && (chord == Qt::ControlModifier || chord == Qt::MetaModifier);
+// Backspace until the cursor has reached `boundary`, however much one call
+// removes; stops where the model refuses (behind a prompt).
+void backspaceTo(TerminalProvider* model, qsizetype boundary) {
+    while (model->cursorOffset() > boundary) {
+        const qsizetype before = model->cursorOffset();
+        model->backspace();
+        if (model->cursorOffset() >= before)
+            break;
+    }
+}
+
+// Delete at the cursor until the text has shrunk by `length`, however much
+// one call removes.
+void deleteForward(TerminalProvider* model, qsizetype length) {
+    const qsizetype target = model->terminalContent().size() - length;
+    while (model->terminalContent().size() > target) {
+        const qsizetype before = model->terminalContent().size();
+        model->deleteAtCursor();
+        if (model->terminalContent().size() >= before)
+            break;
+    }
 }
 
 } // namespace
@@ -95,11 +112,6 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     if (event->type() != QEvent::KeyPress || !m_terminalProvider)
         return false;
     TerminalProvider* model = m_terminalProvider;
-    if (isSelectAllChord(*event)) {
-        if (TerminalView* view = terminalView())
-            view->selectAll();
-        return true;
-    }
     // Whole characters: a surrogate pair, a letter with its marks or an emoji
     // sequence moves and goes as one.
     const auto around = [model] {
@@ -108,19 +120,11 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        endSelectionForTyping();
-        // A proposed command is run as a command, in assistant mode too.
-        if (model->aiMode() && !model->isProposalLine(model->cursorOffset()))
-            sendAiMessage();
-        else
-            sendCommandLine();
-        ensureFocus();
+        submitLine();
         return true;
     case Qt::Key_Backspace: {
         endSelectionForTyping();
-        const qsizetype count = model->cursorOffset() - around().previous;
-        for (qsizetype i = 0; i < count; ++i)
-            model->backspace();
+        backspaceTo(model, around().previous);
         break;
     }
     case Qt::Key_Left:
@@ -153,9 +157,7 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
         break;
     case Qt::Key_Delete: {
         endSelectionForTyping();
-        const qsizetype count = around().next - model->cursorOffset();
-        for (qsizetype i = 0; i < count; ++i)
-            model->deleteAtCursor();
+        deleteForward(model, around().next - model->cursorOffset());
         break;
     }
     case Qt::Key_Insert:
@@ -211,8 +213,7 @@ void TerminalScreenState::commitInputMethodText(const QString& text, int replace
             std::clamp<qsizetype>(from + std::max(replacementLength, 0), from, lineEnd);
         if (from != cursor)
             model->setCursorOffset(from);
-        for (qsizetype i = from; i < to; ++i)
-            model->deleteAtCursor();
+        deleteForward(model, to - from);
     }
     if (!text.isEmpty())
         model->insertAtCursor(text);
@@ -233,8 +234,8 @@ void TerminalScreenState::onTerminalTextSelectionChanged() {
     if (present != m_hasTerminalSelection) {
         m_hasTerminalSelection = present;
         view->setCursorBarVisible(!present);
-        if (m_copyAction)
-            m_copyAction->setEnabled(present);
+        if (m_keyMap)
+            m_keyMap->action(KeyMap::Command::Copy)->setEnabled(present);
         emit stateChanged();
     }
     if (selection && selection->first == selection->second && m_terminalProvider) {
@@ -270,36 +271,19 @@ QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
                                                        TerminalProvider* sessionModel) {
     if (!isShown() || !sessionModel)
         co_return;
-    QPointer<TerminalProvider> model(sessionModel);
     auto* menu = new QMenu(m_screen);
     menu->setObjectName(QStringLiteral("terminalContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QColor iconColor = Theme::color(Theme::onSurface);
-    if (m_hasTerminalSelection) {
-        QAction* copy = menu->addAction(
-            Icons::icon(QStringLiteral("content_copy"), iconColor, kMenuIconSize), tr("复制"));
-        copy->setData(QStringLiteral("copy"));
-    }
-    QAction* paste = menu->addAction(
-        Icons::icon(QStringLiteral("content_paste"), iconColor, kMenuIconSize), tr("粘贴"));
-    paste->setData(QStringLiteral("paste"));
+    // The items are the key map's commands; the menu decides which it offers.
+    using C = KeyMap::Command;
+    if (m_hasTerminalSelection)
+        menu->addAction(m_keyMap->menuItem(C::Copy, menu));
+    QAction* paste = m_keyMap->menuItem(C::Paste, menu);
     paste->setEnabled(sessionModel->isConnected());
-    QAction* selectAll = menu->addAction(
-        Icons::icon(QStringLiteral("select_all"), iconColor, kMenuIconSize), tr("全选"));
-    selectAll->setData(QStringLiteral("selectAll"));
+    menu->addAction(paste);
+    QAction* selectAll = m_keyMap->menuItem(C::SelectAll, menu);
     selectAll->setEnabled(!sessionModel->terminalContent().isEmpty());
-
-    // The menu does not block: the choice arrives when an item is triggered,
-    // and closing without a choice simply deletes the menu.
-    connect(menu, &QMenu::triggered, this, [this, model](QAction* action) {
-        const QString value = action->data().toString();
-        if (value == QLatin1String("copy"))
-            copyTerminalSelectionToClipboard(model);
-        else if (value == QLatin1String("paste"))
-            pasteFromClipboard();
-        else if (value == QLatin1String("selectAll"))
-            selectAllTerminalText();
-    });
+    menu->addAction(selectAll);
     menu->popup(position);
 }
 
@@ -317,8 +301,8 @@ void TerminalScreenState::onTerminalClearedSyncSelection() {
     m_hasTerminalSelection = false;
     if (view)
         view->setCursorBarVisible(true);
-    if (m_copyAction)
-        m_copyAction->setEnabled(false);
+    if (m_keyMap)
+        m_keyMap->action(KeyMap::Command::Copy)->setEnabled(false);
     if (hadSelection)
         emit stateChanged();
     ensureFocus();

@@ -9,6 +9,19 @@ namespace {
 constexpr std::chrono::milliseconds kPendingNoticeDuration{2000};
 } // namespace
 
+void TerminalScreenState::submitLine() {
+    TerminalProvider* model = m_terminalProvider;
+    if (!model)
+        return;
+    endSelectionForTyping();
+    // A proposed command is run as a command, in assistant mode too.
+    if (model->aiMode() && !model->isProposalLine(model->cursorOffset()))
+        sendAiMessage();
+    else
+        sendCommandLine();
+    ensureFocus();
+}
+
 void TerminalScreenState::sendCommandLine() {
     TerminalProvider* model = m_terminalProvider;
     if (!model)
