@@ -245,6 +245,17 @@
     </message>
 </context>
 <context>
+    <name>LineSubmit</name>
+    <message>
+        <source>该行命令正在执行，请等待返回</source>
+        <translation>This line&apos;s command is running; wait for its answer</translation>
+    </message>
+    <message>
+        <source>请先在设置中配置 LLM</source>
+        <translation>Set up the language model in the settings first</translation>
+    </message>
+</context>
+<context>
     <name>LlmPreset</name>
     <message>
         <source>智谱GLM</source>
@@ -327,6 +338,63 @@
     <message>
         <source>密码（可选）</source>
         <translation>Password (optional)</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenBars</name>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>配置AI</source>
+        <translation>Set up AI</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>AI发送</source>
+        <translation>AI send</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenSave</name>
+    <message>
+        <source>保存屏幕</source>
+        <translation>Save screen</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存失败：%1</source>
+        <translation>Save failed: %1</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenSheets</name>
+    <message>
+        <source>暂无历史记录</source>
+        <translation>No history yet</translation>
+    </message>
+    <message>
+        <source>账户管理</source>
+        <translation>Accounts</translation>
     </message>
 </context>
 <context>
@@ -629,6 +697,13 @@
     <message>
         <source>已保存到 %1</source>
         <translation>Saved to %1</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalSelection</name>
+    <message>
+        <source>已复制选中内容</source>
+        <translation>Selection copied</translation>
     </message>
 </context>
 <context>

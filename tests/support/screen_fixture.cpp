@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "actions/key_map.h"
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/after_frame.h"
@@ -37,7 +38,9 @@ bool ScreenFixture::start() {
         environment.credentials = credentials;
         return std::make_unique<TerminalProvider>(std::move(environment));
     });
-    m_screen = new TerminalScreen(m_scope.get());
+    // The screen gets its model; the scope stays around it for what still
+    // looks the model up there.
+    m_screen = new TerminalScreen(m_scope->provider(), m_scope.get());
     m_scope->setChild(m_screen);
     m_scope->resize(900, 560);
     m_scope->show();
@@ -57,11 +60,11 @@ TerminalView* ScreenFixture::view() const {
 }
 
 QAction* ScreenFixture::copyAction() const {
-    return m_screen->findChild<QAction*>(QStringLiteral("copyTerminalSelection"));
+    return state()->keyMap()->action(KeyMap::Command::Copy);
 }
 
 QAction* ScreenFixture::pasteAction() const {
-    return m_screen->findChild<QAction*>(QStringLiteral("paste"));
+    return state()->keyMap()->action(KeyMap::Command::Paste);
 }
 
 bool ScreenFixture::connectSession() {

@@ -18,8 +18,8 @@ class TerminalView;
 
 namespace testsupport {
 
-// A shown TerminalScreen inside its own ProviderScope, whose model talks to a
-// scripted local gateway and keeps its settings in memory. The window is
+// A shown TerminalScreen, built with the model of its own ProviderScope, whose
+// model talks to a scripted local gateway and keeps its settings in memory. The window is
 // active and the terminal view has the focus once start() returns true.
 class ScreenFixture {
 public:

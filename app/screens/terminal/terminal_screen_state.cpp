@@ -1,221 +1,180 @@
 #include "screens/terminal/terminal_screen_state.h"
 
-#include <QAction>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QKeySequence>
-#include <QLayout>
 #include <QPalette>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <cmath>
 
 #include "actions/key_map.h"
-#include "main/provider_scope.h"
+#include "main/link_opener.h"
 #include "main/theme.h"
 #include "screens/common/after_frame.h"
-
 #include "screens/common/snack_bar.h"
-#include "screens/find/screen_search.h"
+#include "screens/terminal/first_run_hint.h"
+#include "screens/terminal/parts/key_input.h"
+#include "screens/terminal/parts/line_submit.h"
+#include "screens/terminal/parts/screen_bars.h"
+#include "screens/terminal/parts/screen_find.h"
+#include "screens/terminal/parts/screen_save.h"
+#include "screens/terminal/parts/screen_sheets.h"
+#include "screens/terminal/parts/terminal_focus.h"
+#include "screens/terminal/parts/terminal_selection.h"
+#include "screens/terminal/parts/view_follow.h"
 #include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_scroll_strip.h"
 #include "screens/terminal/terminal_view.h"
-#include "screens/terminal/terminal_zoom.h"
 
 namespace {
 
-constexpr int kBlinkMs = 530;
-// The fade is shown in this many opacity steps: smooth to the eye, and an
-// idle window repaints its cursor about 15 times a second instead of at
-// every animation frame.
-constexpr qreal kBlinkSteps = 8;
+constexpr double kBottomInset = 0.2;
+constexpr double kDefaultViewportHeight = 600;
 
 } // namespace
 
-TerminalScreenState::TerminalScreenState(TerminalScreen* screen)
-    : QObject(screen), m_screen(screen) {
-    // Back and forth without end until the first restart.
-    m_cursorBlinkController = new QVariantAnimation(this);
-    m_cursorBlinkController->setObjectName(QStringLiteral("cursorBlinkController"));
-    m_cursorBlinkController->setDuration(2 * kBlinkMs);
-    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}});
-    m_cursorBlinkController->setLoopCount(-1);
-    connect(m_cursorBlinkController, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) {
-                if (TerminalView* view = terminalView())
-                    view->setCursorOpacity(std::round(value.toReal() * kBlinkSteps) / kBlinkSteps);
-            });
-    m_cursorBlinkController->start();
-
-    // The screen may be created before it is placed inside the scope; it
-    // attaches (and builds) as soon as its surroundings are known.
-    screen->installEventFilter(this);
-}
-
-TerminalScreenState::~TerminalScreenState() {
-    m_removed = true;
-    if (m_terminalProvider)
-        disconnect(m_providerConnection);
-}
-
-bool TerminalScreenState::isShown() const {
-    return m_screen && !m_removed;
-}
-
-void TerminalScreenState::attach() {
-    if (!m_screen)
-        return;
-    TerminalProvider* model = ProviderScope::of(m_screen);
-    if (model == m_terminalProvider)
-        return;
-    if (m_terminalProvider)
-        disconnect(m_providerConnection);
-    m_terminalProvider = model;
-    if (!model)
-        return;
+TerminalScreenState::TerminalScreenState(TerminalScreen* screen, TerminalProvider* model)
+    : QObject(screen), m_screen(screen), m_terminalProvider(model) {
     m_lastScrollToCursorTick = model->scrollToCursorTick();
     m_lastClearNonce = model->terminalClearNonce();
-    m_providerConnection = connect(model, &TerminalProvider::changed, this,
-                                   &TerminalScreenState::onTerminalProviderNotify);
+    build();
+    connect(model, &TerminalProvider::changed, this,
+            &TerminalScreenState::onTerminalProviderNotify);
 }
 
+TerminalScreenState::~TerminalScreenState() = default;
+
 void TerminalScreenState::build() {
-    if (!m_screen)
-        return;
-    TerminalProvider* before = m_terminalProvider;
-    attach();
-    // Nothing to show without a model; the screen is built once it has one.
-    if (!m_terminalProvider)
-        return;
-    if (m_terminalProvider == before && m_screen->layout())
-        return;
-
     TerminalScreen* screen = m_screen;
-    if (QLayout* old = screen->layout()) {
-        const auto children = screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QWidget* child : children) {
-            if (!qobject_cast<SnackBar*>(child))
-                delete child;
-        }
-        delete old;
-    }
-    // Find and zoom follow the model the screen shows.
-    delete m_screenSearch;
-    m_screenSearch = new ScreenSearch(m_terminalProvider, this);
-    delete m_terminalZoom;
-    m_terminalZoom = new TerminalZoom(m_terminalProvider, this);
-    // The bars read their texts and keys from the key map.
-    buildKeyBindings();
-
+    TerminalProvider* model = m_terminalProvider;
     screen->setAutoFillBackground(true);
     QPalette palette = screen->palette();
     palette.setColor(QPalette::Window, Theme::color(Theme::screenBackground));
     screen->setPalette(palette);
 
+    // The parts, each given what it works with; later ones use earlier ones.
+    m_keyMap = new KeyMap(screen, this);
+    QWidget* area = buildViewportArea();
+    // A one-pixel row whose repaint marks the next frame; watching the screen
+    // or the terminal view would repaint all of the text just to wait a frame.
+    m_frameProbe = new QWidget;
+    m_frameProbe->setObjectName(QStringLiteral("frameProbe"));
+    m_frameProbe->setFixedHeight(1);
+    m_focus = new TerminalFocus(m_view, this);
+    m_selection = new TerminalSelection(model, m_view, screen, m_keyMap, m_focus, this);
+    connect(m_selection, &TerminalSelection::changed, this, &TerminalScreenState::stateChanged);
+    m_follow = new ViewFollow(model, m_view, m_frameProbe, m_keyMap, this);
+    m_submit = new LineSubmit(model, screen, m_keyMap, m_selection, m_focus, m_follow, this);
+    m_input = new KeyInput(model, m_view, m_selection, m_submit, this);
+    m_find = new ScreenFind(model, m_view, m_keyMap, m_focus, this);
+    new FirstRunHint(m_view, model);
+    m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
+    m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
+    m_bars = new ScreenBars(model, m_keyMap, m_selection, this);
+
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (QWidget* appBar = buildAppBar())
-        column->addWidget(appBar);
-    if (QWidget* toolbar = buildToolbar())
-        column->addWidget(toolbar);
-    // A desktop window has no on-screen keyboard covering it.
-    if (QWidget* area = buildViewportArea(0.0))
-        column->addWidget(area, 1);
-    else
-        column->addStretch(1);
-    column->addWidget(buildFrameProbe());
-    wireTerminalView();
-    buildViewLayers();
-    connectZoom();
+    column->addWidget(m_bars->buildAppBar());
+    column->addWidget(m_bars->buildToolbar());
+    column->addWidget(area, 1);
+    column->addWidget(m_frameProbe);
+
+    connect(m_view, &TerminalView::primaryTapped, m_focus, &TerminalFocus::ensureFocus);
+    connect(m_view, &TerminalView::linkActivated, this, [this](QString url) { launchUrl(url); });
 
     // The terminal view takes the keys from the start, and again after the
     // first frame: the host embeds the screen in its window in between, which
     // takes the focus away.
-    const auto focusView = [](TerminalScreenState* state) {
-        if (TerminalView* view = state->terminalView())
+    m_view->setFocus(Qt::OtherFocusReason);
+    QPointer<TerminalView> view(m_view);
+    afterNextFrame(m_frameProbe, [view] {
+        if (view)
             view->setFocus(Qt::OtherFocusReason);
-    };
-    focusView(this);
-    QPointer<TerminalScreenState> self(this);
-    afterNextFrame(frameProbe(), [self, focusView] {
-        if (self && self->isShown())
-            focusView(self);
     });
     showPendingWarning();
 }
 
-QWidget* TerminalScreenState::buildFrameProbe() {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("frameProbe"));
-    row->setFixedHeight(1);
-    m_frameProbe = row;
-    return row;
-}
-
-QWidget* TerminalScreenState::frameProbe() const {
-    if (m_frameProbe)
-        return m_frameProbe;
-    return m_screen;
-}
-
-TerminalView* TerminalScreenState::terminalView() const {
-    return m_screen ? m_screen->findChild<TerminalView*>() : nullptr;
-}
-
-void TerminalScreenState::wireTerminalView() {
-    TerminalView* view = terminalView();
-    if (!view)
-        return;
-    connect(view, &TerminalView::selectionChanged, this,
-            &TerminalScreenState::onTerminalTextSelectionChanged, Qt::UniqueConnection);
-    connect(view, &TerminalView::primaryTapped, this, &TerminalScreenState::ensureFocus,
-            Qt::UniqueConnection);
-    connect(view, &TerminalView::secondaryReleased, this,
-            [this](QPoint globalPosition) { showContextMenu(globalPosition, m_terminalProvider); });
-    connect(view, &TerminalView::linkActivated, this, [this](QString url) { launchUrl(url); });
-    connect(view, &TerminalView::textCommitted, this, &TerminalScreenState::commitInputMethodText,
-            Qt::UniqueConnection);
-    view->setKeyHandler([this, view](QKeyEvent* event) { return handleKeyEvent(view, event); });
-    view->setCursorBarVisible(!m_hasTerminalSelection);
-    view->setCursorOpacity(m_cursorBlinkController->currentValue().toReal());
+QWidget* TerminalScreenState::buildViewportArea() {
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("terminalViewportArea"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // A desktop window has no on-screen keyboard covering it.
+    m_view = new TerminalView(m_terminalProvider, area);
+    m_view->setBottomInsetFraction(kBottomInset);
+    column->addWidget(m_view, 1);
+    column->addWidget(new TerminalScrollStrip(m_view->horizontalScrollBar(), area));
+    return area;
 }
 
 void TerminalScreenState::onTerminalProviderNotify() {
-    if (!m_terminalProvider || !isShown())
-        return;
     TerminalProvider* model = m_terminalProvider;
+    if (!model || !m_screen)
+        return;
     if (model->scrollToCursorTick() != m_lastScrollToCursorTick) {
         m_lastScrollToCursorTick = model->scrollToCursorTick();
-        scrollCursorToComfortAfterCommand();
+        m_follow->scrollCursorToComfortAfterCommand();
     }
-    if (m_terminalProvider && model->terminalClearNonce() != m_lastClearNonce) {
+    if (model->terminalClearNonce() != m_lastClearNonce) {
         m_lastClearNonce = model->terminalClearNonce();
-        onTerminalClearedSyncSelection();
+        m_selection->onTerminalClearedSyncSelection();
     }
     showPendingWarning();
 }
 
 void TerminalScreenState::showPendingWarning() {
-    if (!m_terminalProvider || !isShown())
+    if (!m_terminalProvider || !m_screen)
         return;
     if (std::optional<QString> warning = m_terminalProvider->takePendingWarning())
         SnackBar::show(m_screen, *warning, Theme::color(Theme::orange));
 }
 
-void TerminalScreenState::restartCursorBlink() {
-    // Once restarted the bar fades in once and then stays visible.
-    m_cursorBlinkController->stop();
-    m_cursorBlinkController->setLoopCount(1);
-    m_cursorBlinkController->setDuration(kBlinkMs);
-    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {1.0, 1.0}});
-    m_cursorBlinkController->start();
+double TerminalScreenState::viewportHeight() const {
+    return m_view ? m_view->viewport()->height() : kDefaultViewportHeight;
 }
 
-bool TerminalScreenState::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_screen &&
-        (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
-        build();
-    if (watched == m_findBarHost && event->type() == QEvent::Resize)
-        placeFindBar();
-    return false;
+QPointF TerminalScreenState::calculateCursorPosition(const QString& text,
+                                                     qsizetype cursorOffset) const {
+    // The model's own text is laid out by the view already; any other text
+    // is laid out the same way on its own.
+    if (m_view && m_terminalProvider &&
+        text.constData() == m_terminalProvider->terminalContent().constData() &&
+        text.size() == m_terminalProvider->terminalContent().size()) {
+        return m_view->caretPoint(cursorOffset);
+    }
+    return TerminalView::caretPointIn(
+        text, cursorOffset, m_view ? m_view->fontPixels() : TerminalMetrics::defaultFontPixels);
+}
+
+QCoro::Task<void> TerminalScreenState::launchUrl(QString url) {
+    const QUrl uri(url);
+    // Only web addresses: the text comes from the host and must not start
+    // other handlers of the system.
+    if (!uri.isValid() || (uri.scheme() != u"http" && uri.scheme() != u"https"))
+        co_return;
+    LinkOpener* opener = LinkOpener::instance();
+    if (!opener)
+        co_return;
+    if (!co_await opener->canOpen(uri))
+        co_return;
+    co_await opener->open(uri);
+}
+
+QList<StyledRun> TerminalScreenState::buildTextSpan(const QString& text) {
+    return terminal_highlighter::buildTextSpan(text);
+}
+
+QList<StyledRun> TerminalScreenState::highlightLine(const QString& line) {
+    return terminal_highlighter::highlightLine(line);
+}
+
+QList<StyledRun> TerminalScreenState::highlightBareUrls(const QString& line) {
+    return terminal_highlighter::highlightBareUrls(line);
+}
+
+QList<StyledRun> TerminalScreenState::highlightMarkdownLinkLine(const QString& line) {
+    return terminal_highlighter::highlightMarkdownLinkLine(line);
+}
+
+QList<StyledRun> TerminalScreenState::highlightFlightLine(const QString& line) {
+    return terminal_highlighter::highlightFlightLine(line);
 }

@@ -1,25 +1,15 @@
-#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/parts/key_input.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QTextBoundaryFinder>
-#include <QVariantAnimation>
 #include <algorithm>
-#include <chrono>
 
-#include "actions/key_map.h"
-#include "main/icons.h"
-#include "main/theme.h"
-#include "screens/common/snack_bar.h"
+#include "providers/terminal_provider.h"
+#include "screens/terminal/parts/line_submit.h"
+#include "screens/terminal/parts/terminal_selection.h"
 #include "screens/terminal/terminal_view.h"
 
 namespace {
-
-constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
 
 // Whether a key event types its text, as a text field would take it: only
 // printable, format and private-use characters, and no Control or Meta chord
@@ -108,10 +98,17 @@ void deleteForward(TerminalProvider* model, qsizetype length) {
 
 } // namespace
 
-bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
-    if (event->type() != QEvent::KeyPress || !m_terminalProvider)
+KeyInput::KeyInput(TerminalProvider* model, TerminalView* view, TerminalSelection* selection,
+                   LineSubmit* submit, QObject* parent)
+    : QObject(parent), m_model(model), m_selection(selection), m_submit(submit) {
+    view->setKeyHandler([this](QKeyEvent* event) { return handleKeyEvent(event); });
+    connect(view, &TerminalView::textCommitted, this, &KeyInput::commitInputMethodText);
+}
+
+bool KeyInput::handleKeyEvent(QKeyEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_model)
         return false;
-    TerminalProvider* model = m_terminalProvider;
+    TerminalProvider* model = m_model;
     // Whole characters: a surrogate pair, a letter with its marks or an emoji
     // sequence moves and goes as one.
     const auto around = [model] {
@@ -120,10 +117,10 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        submitLine();
+        m_submit->submitLine();
         return true;
     case Qt::Key_Backspace: {
-        endSelectionForTyping();
+        m_selection->endSelectionForTyping();
         backspaceTo(model, around().previous);
         break;
     }
@@ -156,7 +153,7 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
         snapCursorToGrapheme();
         break;
     case Qt::Key_Delete: {
-        endSelectionForTyping();
+        m_selection->endSelectionForTyping();
         deleteForward(model, around().next - model->cursorOffset());
         break;
     }
@@ -171,34 +168,28 @@ bool TerminalScreenState::handleKeyEvent(QObject*, QKeyEvent* event) {
     default:
         if (!isTypedText(*event))
             return false;
-        endSelectionForTyping();
+        m_selection->endSelectionForTyping();
         model->insertAtCursor(event->text());
         break;
     }
     return true;
 }
 
-void TerminalScreenState::snapCursorToGrapheme() {
+void KeyInput::snapCursorToGrapheme() {
     // A move by columns may land inside a character; it goes to its start.
-    TerminalProvider* model = m_terminalProvider;
+    TerminalProvider* model = m_model;
     const qsizetype start =
         graphemesAround(model->terminalContent(), model->cursorOffset()).atOrBefore;
     if (start != model->cursorOffset())
         model->setCursorOffset(start);
 }
 
-void TerminalScreenState::endSelectionForTyping() {
-    // Typing goes to the cursor, as in a terminal; the selection ends.
-    if (TerminalView* view = terminalView(); view && view->selection())
-        view->clearSelection();
-}
-
-void TerminalScreenState::commitInputMethodText(const QString& text, int replacementStart,
-                                                int replacementLength) {
-    if (!m_terminalProvider)
+void KeyInput::commitInputMethodText(const QString& text, int replacementStart,
+                                     int replacementLength) {
+    if (!m_model)
         return;
-    TerminalProvider* model = m_terminalProvider;
-    endSelectionForTyping();
+    TerminalProvider* model = m_model;
+    m_selection->endSelectionForTyping();
     if (replacementStart != 0 || replacementLength > 0) {
         // The input method was told the cursor's line only; it cannot reach
         // beyond it.
@@ -217,102 +208,4 @@ void TerminalScreenState::commitInputMethodText(const QString& text, int replace
     }
     if (!text.isEmpty())
         model->insertAtCursor(text);
-}
-
-void TerminalScreenState::ensureFocus() {
-    if (TerminalView* view = terminalView())
-        view->setFocus(Qt::OtherFocusReason);
-    restartCursorBlink();
-}
-
-void TerminalScreenState::onTerminalTextSelectionChanged() {
-    TerminalView* view = terminalView();
-    if (!isShown() || !view)
-        return;
-    const auto selection = view->selection();
-    const bool present = selection && selection->first != selection->second;
-    if (present != m_hasTerminalSelection) {
-        m_hasTerminalSelection = present;
-        view->setCursorBarVisible(!present);
-        if (m_keyMap)
-            m_keyMap->action(KeyMap::Command::Copy)->setEnabled(present);
-        emit stateChanged();
-    }
-    if (selection && selection->first == selection->second && m_terminalProvider) {
-        // A click without a drag places the cursor.
-        m_terminalProvider->setCursorOffset(selection->first);
-        restartCursorBlink();
-        ensureFocus();
-    }
-}
-
-void TerminalScreenState::copyTerminalSelectionToClipboard(TerminalProvider* sessionModel) {
-    TerminalView* view = terminalView();
-    if (!view || !sessionModel)
-        return;
-    const auto selection = view->selection();
-    if (!selection)
-        return;
-    const QString& content = sessionModel->terminalContent();
-    const auto limit = [&content](qsizetype offset) {
-        return std::clamp<qsizetype>(offset, 0, content.size());
-    };
-    // A selection dragged backwards is copied like the same one made forwards.
-    const qsizetype start = std::min(limit(selection->first), limit(selection->second));
-    const qsizetype end = std::max(limit(selection->first), limit(selection->second));
-    if (start >= end)
-        return;
-    QGuiApplication::clipboard()->setText(content.mid(start, end - start));
-    if (isShown())
-        SnackBar::show(m_screen, tr("已复制选中内容"), std::nullopt, kCopyNoticeDuration);
-}
-
-QCoro::Task<void> TerminalScreenState::showContextMenu(QPoint position,
-                                                       TerminalProvider* sessionModel) {
-    if (!isShown() || !sessionModel)
-        co_return;
-    auto* menu = new QMenu(m_screen);
-    menu->setObjectName(QStringLiteral("terminalContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The items are the key map's commands; the menu decides which it offers.
-    using C = KeyMap::Command;
-    if (m_hasTerminalSelection)
-        menu->addAction(m_keyMap->menuItem(C::Copy, menu));
-    QAction* paste = m_keyMap->menuItem(C::Paste, menu);
-    paste->setEnabled(sessionModel->isConnected());
-    menu->addAction(paste);
-    QAction* selectAll = m_keyMap->menuItem(C::SelectAll, menu);
-    selectAll->setEnabled(!sessionModel->terminalContent().isEmpty());
-    menu->addAction(selectAll);
-    menu->popup(position);
-}
-
-void TerminalScreenState::selectAllTerminalText() {
-    if (TerminalView* view = terminalView())
-        view->selectAll();
-    ensureFocus();
-}
-
-void TerminalScreenState::onTerminalClearedSyncSelection() {
-    TerminalView* view = terminalView();
-    if (view)
-        view->clearSelection();
-    const bool hadSelection = m_hasTerminalSelection;
-    m_hasTerminalSelection = false;
-    if (view)
-        view->setCursorBarVisible(true);
-    if (m_keyMap)
-        m_keyMap->action(KeyMap::Command::Copy)->setEnabled(false);
-    if (hadSelection)
-        emit stateChanged();
-    ensureFocus();
-}
-
-QCoro::Task<void> TerminalScreenState::pasteFromClipboard() {
-    // QClipboard answers at once; the insertion goes to the cursor as it is now.
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || !m_terminalProvider)
-        co_return;
-    m_terminalProvider->insertAtCursor(text);
-    ensureFocus();
 }

@@ -1,3 +1,5 @@
+#include "screens/terminal/parts/screen_bars.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -8,11 +10,10 @@
 #include "actions/key_map.h"
 #include "main/icons.h"
 #include "main/theme.h"
-#include "screens/common/page_stack.h"
-#include "screens/settings/settings_screen.h"
+#include "providers/terminal_provider.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
-#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/parts/terminal_selection.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
 
@@ -64,19 +65,33 @@ QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap:
 
 } // namespace
 
-void TerminalScreenState::follow(TerminalProvider* sessionModel, QObject* context,
-                                 std::function<void()> apply) {
+ScreenBars::ScreenBars(TerminalProvider* model, KeyMap* keys, TerminalSelection* selection,
+                       QObject* parent)
+    : QObject(parent), m_model(model), m_keyMap(keys), m_selection(selection) {
+    // The model flips the mode and notifies; the switch then shows the new value.
+    connect(keys->action(KeyMap::Command::AiMode), &QAction::triggered, this, [this] {
+        if (m_model)
+            m_model->toggleAiMode();
+    });
+}
+
+void ScreenBars::follow(TerminalProvider* sessionModel, QObject* context,
+                        std::function<void()> apply) {
     connect(sessionModel, &TerminalProvider::changed, context, apply);
-    connect(this, &TerminalScreenState::stateChanged, context, apply);
+    connect(m_selection, &TerminalSelection::changed, context, apply);
     apply();
 }
 
-QWidget* TerminalScreenState::buildAppBar() {
-    TerminalProvider* sessionModel = terminalProvider();
+QAction* ScreenBars::command(KeyMap::Command id) const {
+    return m_keyMap->action(id);
+}
+
+QWidget* ScreenBars::buildAppBar() {
+    TerminalProvider* sessionModel = m_model;
     return new AppBar(buildAppBarTitle(sessionModel), buildAppBarActions(sessionModel));
 }
 
-QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
+QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
     auto* title = new QWidget;
     title->setObjectName(QStringLiteral("appBarTitle"));
 
@@ -106,8 +121,8 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
     auto* connectButton = buildMiniIconButton(true, QStringLiteral("link"), {}, QString());
     connectButton->setObjectName(QStringLiteral("connectButton"));
     auto* clearButton = buildMiniIconButton(
-        true, QStringLiteral("clear_all"), [sessionModel] { sessionModel->clearTerminal(); },
-        tr("清屏"));
+        true, QStringLiteral("clear_all"), [this] { command(KeyMap::Command::Clear)->trigger(); },
+        command(KeyMap::Command::Clear)->text());
     clearButton->setObjectName(QStringLiteral("clearButton"));
     auto* copyButton = buildMiniIconButton(false, QStringLiteral("content_copy"), {}, QString());
     copyButton->setObjectName(QStringLiteral("copyButton"));
@@ -145,7 +160,8 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
         if (!config) {
             const QColor orange = Theme::color(Theme::orange);
             chip->configure(QStringLiteral("add_circle_outline"), tr("配置AI"), orange, orange,
-                            Qt::transparent, [this] { openSettings(); });
+                            Qt::transparent,
+                            [this] { command(KeyMap::Command::Settings)->trigger(); });
         } else if (sessionModel->aiMode()) {
             chip->configure(QStringLiteral("psychology"), chipModelText(config->model()),
                             Theme::color(Theme::purple), Theme::color(Theme::purple),
@@ -162,38 +178,41 @@ QWidget* TerminalScreenState::buildAppBarTitle(TerminalProvider* sessionModel) {
                 tr("断开"), Theme::color(Theme::red));
         } else {
             connectButton->configure(
-                true, QStringLiteral("link"), [this] { showConnectDialog(); }, tr("连接"),
+                true, QStringLiteral("link"),
+                [this] { command(KeyMap::Command::Accounts)->trigger(); }, tr("连接"),
                 Theme::color(Theme::green));
         }
         copyButton->configure(
-            hasTerminalSelection(), QStringLiteral("content_copy"),
-            [this, sessionModel] { copyTerminalSelectionToClipboard(sessionModel); }, tr("复制"));
+            m_selection->hasTerminalSelection(), QStringLiteral("content_copy"),
+            [this] { command(KeyMap::Command::Copy)->trigger(); },
+            command(KeyMap::Command::Copy)->text());
         pasteButton->configure(
-            connected, QStringLiteral("content_paste"), [this] { pasteFromClipboard(); },
-            tr("粘贴"));
+            connected, QStringLiteral("content_paste"),
+            [this] { command(KeyMap::Command::Paste)->trigger(); },
+            command(KeyMap::Command::Paste)->text());
     });
     return title;
 }
 
-MiniIconButton* TerminalScreenState::buildMiniIconButton(bool enabled, const QString& icon,
-                                                         std::function<void()> onTap,
-                                                         const QString& tooltip,
-                                                         std::optional<QColor> iconColor) {
+MiniIconButton* ScreenBars::buildMiniIconButton(bool enabled, const QString& icon,
+                                                std::function<void()> onTap, const QString& tooltip,
+                                                std::optional<QColor> iconColor) {
     auto* button = new MiniIconButton;
     button->configure(enabled, icon, std::move(onTap), tooltip, iconColor);
     return button;
 }
 
-QWidget* TerminalScreenState::buildAiModeSwitch(TerminalProvider* sessionModel) {
+QWidget* ScreenBars::buildAiModeSwitch(TerminalProvider* sessionModel) {
     // The model flips the mode and notifies; the switch then shows the new value.
-    auto* aiSwitch = new AppBar::AiModeSwitch([sessionModel] { sessionModel->toggleAiMode(); });
+    auto* aiSwitch =
+        new AppBar::AiModeSwitch([this] { command(KeyMap::Command::AiMode)->trigger(); });
     aiSwitch->setToolTip(m_keyMap->toolTip(KeyMap::Command::AiMode));
     follow(sessionModel, aiSwitch,
            [sessionModel, aiSwitch] { aiSwitch->setOn(sessionModel->aiMode()); });
     return aiSwitch;
 }
 
-QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
+QWidget* ScreenBars::buildAppBarActions(TerminalProvider*) {
     auto* actions = new QWidget;
     actions->setObjectName(QStringLiteral("appBarActions"));
     auto* layout = new QHBoxLayout(actions);
@@ -206,32 +225,30 @@ QWidget* TerminalScreenState::buildAppBarActions(TerminalProvider*) {
     return actions;
 }
 
-QWidget* TerminalScreenState::buildToolbar() {
-    TerminalProvider* sessionModel = terminalProvider();
+QWidget* ScreenBars::buildToolbar() {
+    TerminalProvider* sessionModel = m_model;
     auto* toolbar = new Toolbar;
 
     auto* prompt = new Toolbar::PromptButton;
     prompt->setObjectName(QStringLiteral("promptButton"));
-    connect(prompt, &QAbstractButton::clicked, this, [this, sessionModel] {
-        sessionModel->insertPrompt();
-        ensureFocus();
-        scrollCursorToComfort();
-    });
+    connect(prompt, &QAbstractButton::clicked, command(KeyMap::Command::Prompt), &QAction::trigger);
     using C = KeyMap::Command;
-    const auto command = [this](C id) {
+    const auto commandButton = [this](C id) {
         QAction* action = m_keyMap->action(id);
         auto* button = new ToolButton(action->property("iconName").toString(), action->text(),
                                       [action] { action->trigger(); });
         button->setToolTip(m_keyMap->toolTip(id));
         return button;
     };
-    auto* history = command(C::History);
+    auto* history = commandButton(C::History);
     history->setObjectName(QStringLiteral("historyButton"));
-    auto* shortcuts = command(C::Shortcuts);
+    auto* shortcuts = commandButton(C::Shortcuts);
     shortcuts->setObjectName(QStringLiteral("shortcutButton"));
-    auto* newline = new ToolButton(QStringLiteral("keyboard_return"), tr("换行"), {});
+    auto* newline = new ToolButton(QStringLiteral("keyboard_return"),
+                                   command(KeyMap::Command::NewLine)->text(), {});
     newline->setObjectName(QStringLiteral("newlineButton"));
-    auto* send = new ToolButton(QStringLiteral("send"), tr("发送"), {}, true);
+    const QString sendText = command(KeyMap::Command::Send)->text();
+    auto* send = new ToolButton(QStringLiteral("send"), sendText, {}, true);
     send->setObjectName(QStringLiteral("sendButton"));
 
     auto* layout = new QHBoxLayout(toolbar);
@@ -247,12 +264,11 @@ QWidget* TerminalScreenState::buildToolbar() {
     follow(sessionModel, toolbar, [=, this] {
         const bool connected = sessionModel->isConnected();
         prompt->setEnabled(connected);
-        newline->setAction(connected ? std::function<void()>([this, sessionModel] {
-            sessionModel->newlineAtCursor();
-            ensureFocus();
-        })
-                                     : std::function<void()>());
-        send->setLabel(sessionModel->aiMode() ? tr("AI发送") : tr("发送"));
+        QAction* newlineCommand = command(KeyMap::Command::NewLine);
+        newline->setAction(
+            connected ? std::function<void()>([newlineCommand] { newlineCommand->trigger(); })
+                      : std::function<void()>());
+        send->setLabel(sessionModel->aiMode() ? tr("AI发送") : sendText);
         if (!connected) {
             send->setAction({});
             return;
@@ -261,14 +277,4 @@ QWidget* TerminalScreenState::buildToolbar() {
         send->setAction([action = m_keyMap->action(KeyMap::Command::Send)] { action->trigger(); });
     });
     return toolbar;
-}
-
-void TerminalScreenState::openSettings() {
-    TerminalProvider* sessionModel = terminalProvider();
-    PageStack* pages = PageStack::of(screen());
-    if (!sessionModel || !pages) {
-        qWarning("The settings page needs the session model and a page stack");
-        return;
-    }
-    pages->push(new SettingsScreen(sessionModel));
 }

@@ -1,0 +1,48 @@
+#include "screens/terminal/parts/terminal_focus.h"
+
+#include <QVariantAnimation>
+#include <cmath>
+
+#include "screens/terminal/terminal_view.h"
+
+namespace {
+
+constexpr int kBlinkMs = 530;
+// The fade is shown in this many opacity steps: smooth to the eye, and an
+// idle window repaints its cursor about 15 times a second instead of at
+// every animation frame.
+constexpr qreal kBlinkSteps = 8;
+
+} // namespace
+
+TerminalFocus::TerminalFocus(TerminalView* view, QObject* parent) : QObject(parent), m_view(view) {
+    // Back and forth without end until the first restart.
+    m_cursorBlinkController = new QVariantAnimation(this);
+    m_cursorBlinkController->setObjectName(QStringLiteral("cursorBlinkController"));
+    m_cursorBlinkController->setDuration(2 * kBlinkMs);
+    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}});
+    m_cursorBlinkController->setLoopCount(-1);
+    connect(m_cursorBlinkController, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) {
+                if (m_view)
+                    m_view->setCursorOpacity(std::round(value.toReal() * kBlinkSteps) /
+                                             kBlinkSteps);
+            });
+    m_cursorBlinkController->start();
+    if (m_view)
+        m_view->setCursorOpacity(m_cursorBlinkController->currentValue().toReal());
+}
+
+void TerminalFocus::ensureFocus() {
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+    restartCursorBlink();
+}
+
+void TerminalFocus::restartCursorBlink() {
+    m_cursorBlinkController->stop();
+    m_cursorBlinkController->setLoopCount(1);
+    m_cursorBlinkController->setDuration(kBlinkMs);
+    m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {1.0, 1.0}});
+    m_cursorBlinkController->start();
+}
