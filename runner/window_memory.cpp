@@ -10,6 +10,10 @@
 
 namespace {
 
+// Far beyond any desktop, and far enough below INT_MAX that QRect's edges,
+// centres and the areas compared here cannot overflow.
+constexpr int kCoordinateLimit = 1 << 20;
+
 qint64 overlap(const QRect& a, const QRect& b) {
     const QRect shared = a.intersected(b);
     return shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
@@ -36,7 +40,9 @@ std::optional<WindowMemory::Placement> WindowMemory::load(const QSettings& setti
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         values[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
+        // A hand-edited value out of range is a first start, not a QRect that
+        // overflows.
+        if (!ok || values[i] < -kCoordinateLimit || values[i] > kCoordinateLimit)
             return std::nullopt;
     }
     if (values[2] <= 0 || values[3] <= 0)

@@ -21,7 +21,7 @@ public:
     static inline const char* const maximizedKey = "window_maximized";
 
     // The placement stored at the last close; none at the very first start
-    // or when what is stored cannot be read.
+    // or when what is stored cannot be read or lies far outside any desktop.
     static std::optional<Placement> load(const QSettings& settings);
     static void save(QSettings& settings, const QWidget& window);
 

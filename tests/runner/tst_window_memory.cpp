@@ -60,6 +60,16 @@ private slots:
         QTest::newRow("three numbers") << "1,2,3";
         QTest::newRow("not numbers") << "a,b,c,d";
         QTest::newRow("no size") << "10,10,0,720";
+        // Hand-edited values whose edges overflow an int in QRect.
+        QTest::newRow("left at INT_MAX") << "2147483647,10,1280,720";
+        QTest::newRow("right edge past INT_MAX") << "2147482000,10,1280,720";
+        QTest::newRow("bottom edge past INT_MAX") << "10,2147483000,1280,720";
+        QTest::newRow("width INT_MAX") << "10,10,2147483647,720";
+        QTest::newRow("height INT_MAX") << "10,10,1280,2147483647";
+        QTest::newRow("left at INT_MIN") << "-2147483648,10,1280,720";
+        QTest::newRow("all at INT_MAX") << "2147483647,2147483647,2147483647,2147483647";
+        QTest::newRow("beyond int") << "99999999999,10,1280,720";
+        QTest::newRow("negative size") << "10,10,-1280,720";
     }
     void unreadableStoreIsAFirstStart() {
         QFETCH(QString, stored);
@@ -68,6 +78,39 @@ private slots:
         if (!stored.isNull())
             settings.setValue(WindowMemory::geometryKey, stored);
         QVERIFY(!WindowMemory::load(settings).has_value());
+    }
+
+    // What can be read is kept, trimmed, however far off the screens it lies
+    // (the clamp brings it back).
+    void readableStoreIsKept_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("plain") << "100,80,600,400" << QRect(100, 80, 600, 400);
+        QTest::newRow("blanks") << " 100 , 80 , 600 , 400 " << QRect(100, 80, 600, 400);
+        QTest::newRow("far left, above")
+            << "-50000,-40000,800,600" << QRect(-50000, -40000, 800, 600);
+        QTest::newRow("a wide wall of screens")
+            << "30000,0,7680,4320" << QRect(30000, 0, 7680, 4320);
+    }
+    void readableStoreIsKept() {
+        QFETCH(QString, stored);
+        QFETCH(QRect, geometry);
+        QTemporaryDir folder;
+        QSettings settings(folder.filePath("prefs.ini"), QSettings::IniFormat);
+        settings.setValue(WindowMemory::geometryKey, stored);
+        const auto placement = WindowMemory::load(settings);
+        QVERIFY(placement.has_value());
+        QCOMPARE(placement->geometry, geometry);
+    }
+
+    // A hostile stored geometry opens the window where a first start does.
+    void hostileStoreOpensAtTheDefaultPlace() {
+        {
+            QSettings settings = storedPreferences();
+            settings.setValue(WindowMemory::geometryKey, "2147483000,2147483000,1280,720");
+        }
+        const QRect opened = openMoveAndClose({}, false);
+        QCOMPARE(opened, QRect(10, 10, 1280, 720));
     }
 
     // The first start keeps the host's own placement; the next one opens
@@ -86,12 +129,16 @@ private slots:
     }
 
 private:
-    static void forget() {
-        // The file the app registers at its start, named before it has started.
+    // The file the app registers at its start, named before it has started.
+    static QSettings storedPreferences() {
         QCoreApplication::setOrganizationName(QStringLiteral("Sablo"));
-        QSettings settings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                               "/Sablo/Sablo.ini",
-                           QSettings::IniFormat);
+        return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                             "/Sablo/Sablo.ini",
+                         QSettings::IniFormat);
+    }
+
+    static void forget() {
+        QSettings settings = storedPreferences();
         settings.remove(WindowMemory::geometryKey);
         settings.remove(WindowMemory::maximizedKey);
     }
