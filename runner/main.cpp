@@ -3,6 +3,7 @@
 
 #include "engine/engine_project.h"
 #include "host_window.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <string>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.SetQuitWhenClosed(true);
+    // Log-out, `systemctl stop`, `kill` and Ctrl+C end the session as a close does.
+    TerminationSignals termination([&window](int) { window.RequestClose(); });
     return application.exec() == 0 ? 0 : 1;
 }
 #endif

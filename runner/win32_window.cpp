@@ -95,6 +95,11 @@ void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
+void Win32Window::RequestClose() {
+    if (m_windowHandle)
+        OnCloseRequested();
+}
+
 QRect Win32Window::ClientArea() const {
     if (!m_windowHandle) {
         return {};

@@ -35,6 +35,9 @@ public:
     void MakeVisible();
     void EmbedChild(QWidget* child);
     void SetQuitWhenClosed(bool quitWhenClosed);
+    // Closes the window the way its close button does (the program's end on
+    // SIGTERM and SIGINT takes this path too).
+    void RequestClose();
     QRect ClientArea() const; // physical pixels
 
     QWidget* windowHandle() const { return m_windowHandle.data(); }

@@ -10,21 +10,24 @@
 #include "main/theme.h"
 #include "screens/terminal/terminal_view_accessible.h"
 #include "services/settings_preferences_store.h"
+#include "workspace/debounced_preferences_store.h"
 
 namespace AppStart {
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
-                const std::function<void(const QString&)>& report, ProviderScope::Factory factory,
+                const std::function<void(const QString&)>& report, OrvexApp::ModelFactory factory,
                 const QStringList& arguments) {
     PlatformRegistration::runAll(registrations, report);
+    // Opened once the registrations have chosen the store's place and format.
+    auto preferences =
+        std::make_shared<DebouncedPreferencesStore>(std::make_shared<SettingsPreferencesStore>());
     // Before the first widget, so every text is made in the chosen language.
-    InterfaceLanguage::install(
-        InterfaceLanguage::choose(arguments, std::make_shared<SettingsPreferencesStore>(), report),
-        InterfaceLanguage::translationsDirectory(), report);
+    InterfaceLanguage::install(InterfaceLanguage::choose(arguments, preferences, report),
+                               InterfaceLanguage::translationsDirectory(), report);
     TerminalViewAccessible::install();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::apply(*app);
-    return new OrvexApp(std::move(factory));
+    return new OrvexApp(std::move(factory), std::move(preferences));
 }
 
 } // namespace AppStart

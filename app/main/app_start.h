@@ -5,10 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "main/orvex_app.h"
 #include "main/platform_registration.h"
-#include "main/provider_scope.h"
-
-class OrvexApp;
 
 // The start of the app behind the entry point: registrations, interface language,
 // theme, root view. `arguments` are the program's (`--lang en`).
@@ -16,6 +14,6 @@ namespace AppStart {
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
                 const std::function<void(const QString&)>& report,
-                ProviderScope::Factory factory = {}, const QStringList& arguments = {});
+                OrvexApp::ModelFactory factory = {}, const QStringList& arguments = {});
 
 } // namespace AppStart

@@ -1,52 +1,47 @@
 #include "main/orvex_app.h"
 
-#include <QCoroTask>
 #include <QLocale>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <memory>
 
+#include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
-
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
+#include "services/gateway_address.h"
+#include "services/settings_preferences_store.h"
+#include "workspace/debounced_preferences_store.h"
+#include "workspace/shutdown_path.h"
 
 namespace {
 
-// Runs the wrapped step at most once, and not after `owner` is gone.
-class CloseStep {
-public:
-    CloseStep(QObject* owner, std::function<void()> step)
-        : m_owner(owner), m_step(std::make_shared<std::function<void()>>(std::move(step))) {}
-    void operator()() const {
-        if (m_owner && *m_step)
-            std::exchange(*m_step, {})();
-    }
-
-private:
-    QPointer<QObject> m_owner;
-    std::shared_ptr<std::function<void()>> m_step;
-};
-
-QCoro::Task<void> disconnectThen(QPointer<TerminalProvider> model, CloseStep done) {
-    if (model)
-        co_await model->disconnect(); // swallows a gateway that cannot be reached
-    done();
+std::unique_ptr<TerminalProvider> defaultModel(std::shared_ptr<PreferencesStore> preferences) {
+    TerminalProvider::Environment environment;
+    environment.gatewayUrl = defaultGatewayUrl();
+    environment.preferences = std::move(preferences);
+    return std::make_unique<TerminalProvider>(std::move(environment));
 }
 
 } // namespace
 
-OrvexApp::OrvexApp(ProviderScope::Factory factory, QWidget* parent) : QWidget(parent) {
+OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesStore> preferences,
+                   QWidget* parent)
+    : QWidget(parent), m_preferences(std::move(preferences)) {
     setWindowTitle(QStringLiteral("SABLO"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setAutoFillBackground(true);
+    if (!m_preferences)
+        m_preferences = std::make_shared<DebouncedPreferencesStore>(
+            std::make_shared<SettingsPreferencesStore>());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scope = new ProviderScope(std::move(factory), this);
+    m_scope = new ProviderScope(
+        [factory = std::move(factory), preferences = m_preferences] {
+            return factory ? factory() : defaultModel(preferences);
+        },
+        this);
     layout->addWidget(m_scope);
     m_pages = new PageStack(m_scope);
     m_scope->setChild(m_pages);
@@ -55,17 +50,14 @@ OrvexApp::OrvexApp(ProviderScope::Factory factory, QWidget* parent) : QWidget(pa
     m_home = new TerminalScreen(m_pages);
     m_pages->addWidget(m_home);
     m_pages->setCurrentWidget(m_home);
+
+    m_shutdown = new ShutdownPath(
+        [scope = m_scope] { return QList<TerminalProvider*>{scope->existingProvider()}; }, this);
+    m_shutdown->addFlush([preferences = m_preferences] { preferences->flush(); });
 }
 
 OrvexApp::~OrvexApp() = default;
 
 void OrvexApp::closeSession(std::chrono::milliseconds limit, std::function<void()> done) {
-    TerminalProvider* model = m_scope->existingProvider();
-    const CloseStep step(this, std::move(done));
-    if (!model || !model->sessionId()) {
-        step();
-        return;
-    }
-    QTimer::singleShot(limit, this, step);
-    disconnectThen(model, step);
+    m_shutdown->run(limit, std::move(done));
 }

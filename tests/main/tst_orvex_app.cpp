@@ -7,20 +7,27 @@
 #include "main/icons.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
+#include "main/provider_scope.h"
 #include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_zoom.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "services/settings_preferences_store.h"
 #include "support/test_gateway_server.h"
+#include "workspace/debounced_preferences_store.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-ProviderScope::Factory countingFactory(int* built) {
+OrvexApp::ModelFactory countingFactory(int* built) {
     return [built] {
         ++*built;
         TerminalProvider::Environment environment;
@@ -31,7 +38,7 @@ ProviderScope::Factory countingFactory(int* built) {
     };
 }
 
-ProviderScope::Factory gatewayFactory(const testsupport::TestGatewayServer& gateway) {
+OrvexApp::ModelFactory gatewayFactory(const testsupport::TestGatewayServer& gateway) {
     return [url = gateway.baseUrl()] {
         TerminalProvider::Environment environment;
         environment.gatewayUrl = url;
@@ -41,10 +48,12 @@ ProviderScope::Factory gatewayFactory(const testsupport::TestGatewayServer& gate
     };
 }
 
-// A gateway that opens session "S1"; /disconnect answers after `delay`.
-void scriptGateway(testsupport::TestGatewayServer& gateway, std::chrono::milliseconds delay) {
+// A gateway that opens session "S1" after `connectDelay`; /disconnect answers
+// after `delay`.
+void scriptGateway(testsupport::TestGatewayServer& gateway, std::chrono::milliseconds delay,
+                   std::chrono::milliseconds connectDelay = {}) {
     gateway.reply("POST", "/api/v1/connect",
-                  {200, "application/json", R"({"success":true,"session_id":"S1"})", {}});
+                  {200, "application/json", R"({"success":true,"session_id":"S1"})", connectDelay});
     gateway.reply("GET", "/api/v1/ad", {200, "application/json", R"({"content":""})", {}});
     gateway.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}", delay});
 }
@@ -77,6 +86,36 @@ private slots:
         QVERIFY(!app.scope()->provider()->isConnected());
         QTest::qWait(50);
         QCOMPARE(done, 1);
+    }
+
+    // A connect still out when the window closes opens a session at the
+    // gateway; the close waits for it and ends that session too.
+    void closeDuringConnectEndsTheSessionItOpens() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 0ms, 300ms);
+        OrvexApp app(gatewayFactory(gateway));
+        TerminalProvider* model = app.scope()->provider();
+        model->connect(); // runs on
+        QVERIFY(model->isConnecting());
+        int done = 0;
+        app.closeSession(2s, [&done] { ++done; });
+        QCOMPARE(done, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 3000);
+        QCOMPARE(disconnectsOf(gateway), 1);
+        QVERIFY(gateway.lastRequest().body.contains("\"session_id\":\"S1\""));
+        QVERIFY(!model->sessionId());
+    }
+
+    // A connect that outlasts the limit does not hold the program.
+    void closeDuringAConnectLongerThanTheLimit() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 0ms, 1500ms);
+        OrvexApp app(gatewayFactory(gateway));
+        app.scope()->provider()->connect(); // runs on
+        int done = 0;
+        app.closeSession(200ms, [&done] { ++done; });
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 1000);
+        QCOMPARE(disconnectsOf(gateway), 0);
     }
 
     void closeSessionWithoutSessionIsImmediate() {
@@ -117,6 +156,41 @@ private slots:
         }
         QTest::qWait(600);
         QCOMPARE(done, 0);
+    }
+
+    // Zoom steps are written once, after they stop, not at every step; a close
+    // before that writes the last one (a real preferences file).
+    void closeWritesTheLastZoomStep() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("prefs.ini"));
+        const auto stored = [&ini] {
+            return QSettings(ini, QSettings::IniFormat).value("terminal_font_size").toString();
+        };
+        auto preferences = std::make_shared<DebouncedPreferencesStore>(
+            std::make_shared<SettingsPreferencesStore>(ini), 60s);
+        OrvexApp app(
+            [preferences] {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
+                environment.preferences = preferences;
+                environment.credentials = std::make_shared<InMemoryCredentialStore>();
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            preferences);
+        TerminalProvider* model = app.scope()->provider();
+        QCoro::waitFor(model->preferencesLoaded());
+        TerminalZoom* zoom = app.homeScreen()->state()->terminalZoom();
+        for (int i = 0; i < 5; ++i)
+            zoom->zoomIn();
+        QCOMPARE(zoom->fontPixels(), 20);
+        QTest::qWait(50);
+        QCOMPARE(stored(), QString());
+        QVERIFY(preferences->hasPending());
+
+        int done = 0;
+        app.closeSession(2s, [&done] { ++done; });
+        QCOMPARE(done, 1);
+        QCOMPARE(stored(), QStringLiteral("20"));
     }
 
     void titleAndHomeScreen() {

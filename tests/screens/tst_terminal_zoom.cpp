@@ -7,16 +7,35 @@
 #include "screens/terminal/terminal_zoom.h"
 #include "services/in_memory_credential_store.h"
 #include "services/settings_preferences_store.h"
+#include "workspace/debounced_preferences_store.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
-std::unique_ptr<TerminalProvider> providerOn(const QString& iniPath) {
+// The preferences file, counting the writes that reach it.
+class CountingStore : public SettingsPreferencesStore {
+public:
+    using SettingsPreferencesStore::SettingsPreferencesStore;
+    QCoro::Task<void> setString(QString key, QString value) override {
+        if (key == TerminalZoom::preferenceKey)
+            ++writes;
+        return SettingsPreferencesStore::setString(std::move(key), std::move(value));
+    }
+    int writes = 0;
+};
+
+std::unique_ptr<TerminalProvider> providerOn(std::shared_ptr<PreferencesStore> prefs) {
     TerminalProvider::Environment environment{QStringLiteral("http://127.0.0.1:9/api/v1"),
-                                              std::make_shared<SettingsPreferencesStore>(iniPath),
+                                              std::move(prefs),
                                               std::make_shared<InMemoryCredentialStore>()};
     auto provider = std::make_unique<TerminalProvider>(std::move(environment));
     QCoro::waitFor(provider->preferencesLoaded());
     return provider;
+}
+
+std::unique_ptr<TerminalProvider> providerOn(const QString& iniPath) {
+    return providerOn(std::make_shared<SettingsPreferencesStore>(iniPath));
 }
 
 } // namespace
@@ -81,6 +100,45 @@ private slots:
         auto provider = providerOn(ini);
         TerminalZoom zoom(provider.get());
         QVERIFY(QTest::qWaitFor([&] { return zoom.fontPixels() == 15; }));
+    }
+
+    // Through the settings writer, a burst of steps reaches the file once, with
+    // the last size, after the steps stop; none is written on the key path.
+    void burstOfStepsIsOneWrite() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("prefs.ini"));
+        auto file = std::make_shared<CountingStore>(ini);
+        auto writer = std::make_shared<DebouncedPreferencesStore>(file, 150ms);
+        auto provider = providerOn(writer);
+        TerminalZoom zoom(provider.get());
+        for (int i = 0; i < 8; ++i)
+            zoom.zoomIn();
+        zoom.zoomOut();
+        QCOMPARE(zoom.fontPixels(), 24);
+        QCOMPARE(file->writes, 0);
+        QTRY_COMPARE(file->writes, 1);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("terminal_font_size").toString(),
+                 QStringLiteral("24"));
+        QTest::qWait(300);
+        QCOMPARE(file->writes, 1);
+    }
+
+    // A flush (the program's end) writes the last step at once.
+    void flushWritesTheLastStep() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("prefs.ini"));
+        auto file = std::make_shared<CountingStore>(ini);
+        auto writer = std::make_shared<DebouncedPreferencesStore>(file, 60s);
+        auto provider = providerOn(writer);
+        TerminalZoom zoom(provider.get());
+        zoom.zoomOut();
+        zoom.zoomOut();
+        QCOMPARE(file->writes, 0);
+        QCOMPARE(writer->getString(TerminalZoom::preferenceKey), std::optional<QString>("11"));
+        writer->flush();
+        QCOMPARE(file->writes, 1);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("terminal_font_size").toString(),
+                 QStringLiteral("11"));
     }
 
     void storedNonsenseGivesTheDefault_data() {
