@@ -32,14 +32,14 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         // The request's line stays pending until the assistant has answered;
         // without one, the echo line stands for it.
         const qsizetype echoPrompt =
-            m_terminalContent.size() - terminal_text::normalizeLineBreaks(echo).size();
+            m_buffer.size() - terminal_text::normalizeLineBreaks(echo).size();
         pending = addPendingCommand(QStringLiteral("[AI] ") + message,
                                     requestPrompt >= 0 ? requestPrompt : echoPrompt);
         notify();
         // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
         const QString sessionId = m_sessionId.value_or(QString(kNoSession));
         const ChatResponse reply =
-            co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_terminalContent);
+            co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_buffer.text());
         if (!self)
             co_return;
         removePendingCommand(pending);
@@ -93,8 +93,7 @@ QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
     // included. runCommand notifies the echo together with the pending command.
     const QString echo = QStringLiteral("> ") + command;
     appendContent(echo);
-    const qsizetype echoPrompt =
-        m_terminalContent.size() - terminal_text::normalizeLineBreaks(echo).size();
+    const qsizetype echoPrompt = m_buffer.size() - terminal_text::normalizeLineBreaks(echo).size();
     QPointer<TerminalProvider> self(this);
     const std::optional<CommandResponse> answer = co_await runCommand(command, echoPrompt);
     if (!self || !answer)

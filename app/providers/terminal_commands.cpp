@@ -9,7 +9,6 @@ namespace {
 constexpr qsizetype kHistoryLimit = 100;
 constexpr QLatin1String kClearCommand("CP");
 constexpr QLatin1String kErrorPrefix("ERROR: ");
-constexpr QLatin1String kPrompt("> ");
 
 bool endsOpenLine(const QString& text) {
     return !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
@@ -24,14 +23,14 @@ bool isBlank(QStringView text) {
 QCoro::Task<void> TerminalProvider::sendCommand() {
     if (!m_isConnected || !m_sessionId)
         co_return;
-    const qsizetype prompt = terminal_text::promptBefore(m_terminalContent, m_cursorOffset);
+    const qsizetype cursor = m_buffer.cursor();
+    const qsizetype prompt = m_buffer.promptBefore(cursor);
     if (prompt < 0)
         co_return;
     // A second Enter before the answer would run the command twice ("XE 2").
     if (isPromptPending(prompt))
         co_return;
-    const QString command =
-        m_terminalContent.mid(prompt + 1, m_cursorOffset - prompt - 1).trimmed();
+    const QString command = m_buffer.text().mid(prompt + 1, cursor - prompt - 1).trimmed();
     if (command.isEmpty())
         co_return;
 
@@ -62,20 +61,21 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         // The output goes in at the cursor, followed by a new prompt; whatever
         // stood behind the cursor follows that prompt. Done as one edit so a
         // long tail is neither copied nor re-indexed twice.
-        const qsizetype at = m_cursorOffset;
-        const qsizetype tailLength = m_terminalContent.size() - at;
-        const bool keepTail = !isBlank(QStringView(m_terminalContent).mid(at));
+        const QString& text = m_buffer.text();
+        const qsizetype at = m_buffer.cursor();
+        const qsizetype tailLength = text.size() - at;
+        const bool keepTail = !isBlank(QStringView(text).mid(at));
         QString block;
-        if (at > 0 && m_terminalContent.at(at - 1) != QLatin1Char('\n'))
+        if (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
             block += QLatin1Char('\n');
         block += terminal_text::shouldApplyAvColumnWrap(command)
                      ? terminal_text::wrapAt80(*response.text)
                      : terminal_text::normalizeLineBreaks(*response.text);
         if (!block.endsWith(QLatin1Char('\n')))
             block += QLatin1Char('\n');
-        block += kPrompt;
-        replaceText(at, keepTail ? 0 : tailLength, block);
-        m_cursorOffset = at + block.size();
+        block += TerminalBuffer::prompt;
+        m_buffer.replace(at, keepTail ? 0 : tailLength, block);
+        m_buffer.setCursor(at + block.size());
     }
     if (fromProposal)
         placeNextProposal();
@@ -99,16 +99,16 @@ void TerminalProvider::appendResponseText(const QString& text, bool wrap) {
 }
 
 void TerminalProvider::appendPrompt() {
-    appendRawContent(kPrompt);
+    appendRawContent(TerminalBuffer::prompt);
 }
 
 void TerminalProvider::appendRawContent(const QString& text) {
-    const qsizetype end = m_terminalContent.size();
-    if (endsOpenLine(m_terminalContent))
-        replaceText(end, 0, QLatin1Char('\n') + text);
+    const qsizetype end = m_buffer.size();
+    if (endsOpenLine(m_buffer.text()))
+        m_buffer.replace(end, 0, QLatin1Char('\n') + text);
     else
-        replaceText(end, 0, text);
-    m_cursorOffset = m_terminalContent.size();
+        m_buffer.replace(end, 0, text);
+    m_buffer.setCursor(m_buffer.size());
 }
 
 void TerminalProvider::bumpScrollToCursor() {

@@ -10,7 +10,7 @@ constexpr std::chrono::seconds kRequestTimeout{300};
 TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatewayUrl(), {}, {}}) {}
 
 TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)),
+    : TerminalTextSource(parent), m_environment(std::move(environment)),
       m_apiClient(std::make_unique<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
                                                    m_environment.adTimeout)) {
     // Not awaited: the settings arrive later and notify as they load.

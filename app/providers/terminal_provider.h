@@ -3,41 +3,36 @@
 #include "models/llm_config.h"
 #include "services/chat_api_client.h"
 #include "services/orvex_api_client.h"
+#include "text/terminal_buffer.h"
+#include "text/terminal_text_source.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
-#include <QObject>
 #include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 class PreferencesStore;
 class CredentialStore;
 
 // The session model: screen text and cursor, connection, history, saved
 // shortcuts and accounts, assistant state. Views read it and repaint on changed().
-class TerminalProvider : public QObject {
+class TerminalProvider : public TerminalTextSource {
     Q_OBJECT
 
 public:
     using Shortcut = QMap<QString, QString>; // keys "label" and "cmd"
     using Account = nlohmann::ordered_json;  // one saved account object
 
-    // One edit of terminalContent: at position, `removed` code units were
-    // replaced by `inserted` code units. Views use the journal to update
-    // their line index without a second copy of the text.
-    struct TextEdit {
-        qsizetype position = 0;
-        qsizetype removed = 0;
-        qsizetype inserted = 0;
-    };
+    // One edit of terminalContent (the buffer's journal entry).
+    using TextEdit = TerminalBuffer::Edit;
 
     // A command (or an assistant request) sent whose answer has not arrived yet.
     struct PendingCommand {
@@ -60,8 +55,9 @@ public:
     ~TerminalProvider() override;
 
     // --- read access (fields) ------------------------------------------------
-    const QString& terminalContent() const { return m_terminalContent; }
-    qsizetype cursorOffset() const { return m_cursorOffset; }
+    const TerminalBuffer& buffer() const override { return m_buffer; }
+    const QString& terminalContent() const { return m_buffer.text(); }
+    qsizetype cursorOffset() const { return m_buffer.cursor(); }
     bool isConnected() const { return m_isConnected; }
     const std::optional<QString>& sessionId() const { return m_sessionId; }
     qint64 scrollToCursorTick() const { return m_scrollToCursorTick; }
@@ -80,8 +76,8 @@ public:
     const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
     ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
     OrvexApiClient& apiClient() const { return *m_apiClient; }
-    // Oldest first.
-    const QList<PendingCommand>& pendingCommands() const { return m_pendingCommands; }
+    // Oldest first; a snapshot.
+    QList<PendingCommand> pendingCommands() const;
     // The command line holding `offset` was sent and its answer is still out.
     bool isLinePending(qsizetype offset) const;
     // A connect is waiting for the gateway.
@@ -94,10 +90,12 @@ public:
     bool isProposalLine(qsizetype offset) const;
 
     // Text edit journal for views.
-    quint64 textRevision() const { return m_textRevision; }
+    quint64 textRevision() const { return m_buffer.revision(); }
     // Edits after `revision`, oldest first; nullopt when the journal no longer
     // reaches back that far (the view then rebuilds everything).
-    std::optional<QList<TextEdit>> editsSince(quint64 revision) const;
+    std::optional<QList<TextEdit>> editsSince(quint64 revision) const {
+        return m_buffer.editsSince(revision);
+    }
 
     // A one-time warning for the screens (e.g. the credential store is
     // unavailable); taking it clears it.
@@ -159,14 +157,10 @@ public:
     // as placed (an edited line is the operator's). False when none waited.
     bool dropProposedCommands();
 
-signals:
-    void changed();
-
 private:
     friend class TerminalProviderInternals; // module-internal helpers for tests
 
-    // buffer (terminal_buffer.cpp)
-    void replaceText(qsizetype position, qsizetype removed, const QString& inserted);
+    // line editing (terminal_line_editing.cpp)
     void notify();
 
     // output helpers, internal to the module; none of them notifies
@@ -188,8 +182,6 @@ private:
     quint64 addPendingCommand(const QString& command, qsizetype promptOffset);
     bool isPromptPending(qsizetype promptOffset) const;
     void removePendingCommand(quint64 id);
-    // Keeps the pending lines' prompts on their lines across one text edit.
-    void movePendingPrompts(qsizetype position, qsizetype removed, qsizetype inserted);
 
     // proposed assistant commands (terminal_proposals.cpp); none of them notifies
     void proposeCommands(const QStringList& commands);
@@ -220,8 +212,7 @@ private:
     std::shared_ptr<PreferencesStore> m_prefs;
     bool m_isConnected = false;
     std::optional<QString> m_sessionId;
-    QString m_terminalContent;
-    qsizetype m_cursorOffset = 0;
+    TerminalBuffer m_buffer; // the screen text and its cursor
     qint64 m_scrollToCursorTick = 0;
     QStringList m_commandHistory;
     QString m_host = QStringLiteral("localhost");
@@ -240,18 +231,21 @@ private:
 
     // support
     std::shared_ptr<CredentialStore> m_credentials;
-    quint64 m_textRevision = 0;
-    std::deque<TextEdit> m_editJournal; // the newest edits, up to a small cap
     bool m_preferencesLoaded = false;
     std::optional<QString> m_pendingWarning;
     QPromise<void> m_preferencesReady;     // finished with initializePreferences
     bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
-    QList<PendingCommand> m_pendingCommands;
+    struct Pending {
+        quint64 id = 0;
+        QString command;
+        TerminalBuffer::Mark prompt; // on the ">" of its line
+    };
+    std::vector<Pending> m_pendingCommands;
     quint64 m_lastPendingId = 0;
     int m_connectsRunning = 0;
     bool m_confirmAssistantCommands = false;
     QStringList m_proposedCommands;
-    // The ">" of the line holding the placed proposal; -1 for none.
-    qsizetype m_proposalPrompt = -1;
+    // On the ">" of the line holding the placed proposal.
+    TerminalBuffer::Mark m_proposalPrompt;
     QString m_placedProposal;
 };

@@ -77,28 +77,6 @@ QString normalizeHost(const QString& text) {
     return trimmed;
 }
 
-void followEdit(qsizetype& anchor, qsizetype position, qsizetype removed, qsizetype inserted) {
-    if (anchor < 0)
-        return;
-    if (position + removed <= anchor)
-        anchor += inserted - removed;
-    else if (position <= anchor)
-        anchor = -1;
-}
-
-qsizetype promptBefore(const QString& text, qsizetype end) {
-    qsizetype from = std::min(end, text.size()) - 1;
-    while (from >= 0) {
-        const qsizetype at = text.lastIndexOf(QLatin1Char('>'), from);
-        if (at < 0)
-            return -1;
-        if (at == 0 || text.at(at - 1) == QLatin1Char('\n'))
-            return at;
-        from = at - 1;
-    }
-    return -1;
-}
-
 QString messageOr(const std::optional<QString>& message, const QString& fallback) {
     return message && !message->isEmpty() ? *message : fallback;
 }

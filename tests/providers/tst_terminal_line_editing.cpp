@@ -48,6 +48,12 @@ std::optional<qsizetype> referenceVertical(const QString& text, qsizetype cursor
     return std::clamp<qsizetype>(targetStart + targetColumn, 0, text.size());
 }
 
+// The random texts hold no combining marks: only a surrogate pair is split.
+qsizetype wholeCharacterStart(const QString& text, qsizetype offset) {
+    return offset > 0 && offset < text.size() && text[offset].isLowSurrogate() ? offset - 1
+                                                                               : offset;
+}
+
 qsizetype referenceLineStart(const QString& text, qsizetype cursor) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < cursor; ++i)
@@ -216,6 +222,29 @@ void TstTerminalLineEditing::operations_data() {
     row("prompt after line feed", "abc\n", 4, false, "prompt", none, 0, "abc\n> ", 6, 1);
     row("clear", "A\nB", 1, false, "clear", none, 0, "> ", 2, 1);
     row("toggle insert mode", "A", 1, false, "toggle", none, 0, "A", 1, 1);
+
+    // Whole characters: a surrogate pair, a letter with its accent and an
+    // emoji with its skin tone are each one character to every operation.
+    const QString emoji = "a" + QString::fromUcs4(U"\U0001F600") + "b";
+    const QString accent = QStringLiteral("e\u0301");
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
+    row("set inside a pair goes to its start", emoji, 0, false, "set", none, 2, emoji, 1, 1);
+    row("set inside an accented letter", accent, 0, false, "set", none, 1, accent, 0, 1);
+    row("set inside a skin-toned emoji", thumb, 0, false, "set", none, 3, thumb, 0, 1);
+    row("overwrite before an emoji replaces all of it", emoji, 1, true, "insert", "x", 0, "axb", 2,
+        1);
+    row("overwrite an accented letter", accent + "z", 0, true, "insert", "x", 0, "xz", 1, 1);
+    row("overwrite a skin-toned emoji", thumb, 0, true, "insert", "x", 0, "x", 1, 1);
+    row("backspace removes a pair", emoji, 3, false, "backspace", none, 0, "ab", 1, 1);
+    row("backspace removes the letter with its accent", accent, 2, false, "backspace", none, 0, "",
+        0, 1);
+    row("backspace removes a skin-toned emoji", thumb, 4, false, "backspace", none, 0, "", 0, 1);
+    row("delete removes a pair", emoji, 1, false, "delete", none, 0, "ab", 1, 1);
+    row("delete removes the letter with its accent", accent, 0, false, "delete", none, 0, "", 0, 1);
+    row("right steps over a pair", emoji, 1, false, "move", none, 1, emoji, 3, 1);
+    row("left steps over a pair", emoji, 3, false, "move", none, -1, emoji, 1, 1);
+    row("down onto a column inside a pair", "abc\n" + emoji, 2, false, "vertical", none, 1,
+        "abc\n" + emoji, 5, 1);
 }
 
 void TstTerminalLineEditing::operations() {
@@ -287,12 +316,18 @@ void TstTerminalLineEditing::verticalMatchesSplitReference() {
         provider.deleteAtCursor();
         provider.insertAtCursor(text);
         QCOMPARE(provider.terminalContent(), text);
-        for (qsizetype cursor = 0; cursor <= text.size(); ++cursor) {
+        for (qsizetype offset = 0; offset <= text.size(); ++offset) {
             for (qsizetype delta : deltas) {
-                provider.setCursorOffset(cursor);
+                // The cursor never stands inside a surrogate pair, neither
+                // where it is set nor where a vertical move takes it.
+                provider.setCursorOffset(offset);
+                const qsizetype cursor = wholeCharacterStart(text, offset);
+                QCOMPARE(provider.cursorOffset(), cursor);
                 QSignalSpy changed(&provider, &TerminalProvider::changed);
                 provider.moveCursorVertical(delta);
-                const std::optional<qsizetype> expected = referenceVertical(text, cursor, delta);
+                std::optional<qsizetype> expected = referenceVertical(text, cursor, delta);
+                if (expected)
+                    expected = wholeCharacterStart(text, *expected);
                 const QByteArray where = QStringLiteral("text %1, cursor %2, delta %3")
                                              .arg(QString(text).replace('\n', "⏎"))
                                              .arg(cursor)
