@@ -33,16 +33,16 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         // without one, the echo line stands for it.
         const qsizetype echoPrompt =
             m_buffer.size() - terminal_text::normalizeLineBreaks(echo).size();
-        pending = addPendingCommand(QStringLiteral("[AI] ") + message,
-                                    requestPrompt >= 0 ? requestPrompt : echoPrompt);
+        pending = m_gateway->addInFlight(QStringLiteral("[AI] ") + message,
+                                         requestPrompt >= 0 ? requestPrompt : echoPrompt);
         notify();
         // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
-        const QString sessionId = m_sessionId.value_or(QString(kNoSession));
+        const QString sessionId = this->sessionId().value_or(QString(kNoSession));
         const ChatResponse reply =
             co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_buffer.text());
         if (!self)
             co_return;
-        removePendingCommand(pending);
+        m_gateway->removeInFlight(pending);
 
         if (reply.type == QLatin1String("error")) {
             appendContent(QStringLiteral("[AI 错误] ") +
@@ -74,10 +74,10 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         }
         appendPrompt();
         if (!proposals.isEmpty())
-            proposeCommands(proposals);
+            m_assistant.propose(proposals);
     } catch (const std::exception& error) {
         // The turn still ends with a prompt; nothing escapes to the screen.
-        removePendingCommand(pending);
+        m_gateway->removeInFlight(pending);
         appendContent(QStringLiteral("[AI 异常] ") + QString::fromUtf8(error.what()));
         appendPrompt();
     }
@@ -87,7 +87,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
 }
 
 QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
-    if (!m_isConnected || !m_sessionId)
+    if (!isConnected() || !sessionId())
         co_return;
     // Not typed at a prompt, so it is echoed; taken exactly as given, blanks
     // included. runCommand notifies the echo together with the pending command.

@@ -6,13 +6,8 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kHistoryLimit = 100;
 constexpr QLatin1String kClearCommand("CP");
 constexpr QLatin1String kErrorPrefix("ERROR: ");
-
-bool endsOpenLine(const QString& text) {
-    return !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
-}
 
 bool isBlank(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
@@ -21,29 +16,30 @@ bool isBlank(QStringView text) {
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendCommand() {
-    if (!m_isConnected || !m_sessionId)
+    if (!isConnected() || !sessionId())
         co_return;
     const qsizetype cursor = m_buffer.cursor();
     const qsizetype prompt = m_buffer.promptBefore(cursor);
     if (prompt < 0)
         co_return;
     // A second Enter before the answer would run the command twice ("XE 2").
-    if (isPromptPending(prompt))
+    if (m_gateway->isPromptInFlight(prompt))
         co_return;
     const QString command = m_buffer.text().mid(prompt + 1, cursor - prompt - 1).trimmed();
     if (command.isEmpty())
         co_return;
 
-    // A proposal's line is sent: the next proposal follows once it has answered.
-    const bool fromProposal = takeProposalLine(prompt);
+    // A proposal's line is sent: its answer's next proposal follows once it
+    // has answered (none, if a newer answer has replaced them meanwhile).
+    const quint64 fromAnswer = m_assistant.takePlacedLine(prompt);
 
     QPointer<TerminalProvider> self(this);
     const std::optional<CommandResponse> answer = co_await runCommand(command, prompt);
     if (!self)
         co_return;
     if (!answer) {
-        if (fromProposal) {
-            placeNextProposal();
+        if (fromAnswer) {
+            m_assistant.placeNext(fromAnswer);
             notify();
         }
         co_return;
@@ -77,14 +73,14 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         m_buffer.replace(at, keepTail ? 0 : tailLength, block);
         m_buffer.setCursor(at + block.size());
     }
-    if (fromProposal)
-        placeNextProposal();
+    if (fromAnswer)
+        m_assistant.placeNext(fromAnswer);
     bumpScrollToCursor();
     notify();
 }
 
 void TerminalProvider::clearHistory() {
-    m_commandHistory.clear();
+    m_gateway->clearHistory();
     notify();
 }
 
@@ -103,12 +99,7 @@ void TerminalProvider::appendPrompt() {
 }
 
 void TerminalProvider::appendRawContent(const QString& text) {
-    const qsizetype end = m_buffer.size();
-    if (endsOpenLine(m_buffer.text()))
-        m_buffer.replace(end, 0, QLatin1Char('\n') + text);
-    else
-        m_buffer.replace(end, 0, text);
-    m_buffer.setCursor(m_buffer.size());
+    m_buffer.appendOnNewLine(text);
 }
 
 void TerminalProvider::bumpScrollToCursor() {
@@ -117,32 +108,23 @@ void TerminalProvider::bumpScrollToCursor() {
 
 QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString command,
                                                                          qsizetype promptOffset) {
-    recordHistory(command);
+    m_gateway->record(command);
     if (command.toUpper() == kClearCommand) {
         clearTerminal();
         co_return std::nullopt;
     }
     QPointer<TerminalProvider> self(this);
-    const quint64 pending = addPendingCommand(command, promptOffset);
+    const quint64 pending = m_gateway->addInFlight(command, promptOffset);
     notify();
-    // A named request: GCC 12 destroys an aggregate temporary inside a
-    // co_await expression twice.
-    CommandRequest request{*m_sessionId, command};
-    CommandResponse response = co_await m_apiClient->sendCommand(request);
+    CommandResponse response = co_await m_gateway->send(command);
     if (!self)
         co_return std::nullopt;
     // The caller's closing notification reports this too.
-    removePendingCommand(pending);
+    m_gateway->removeInFlight(pending);
     co_return response;
 }
 
 void TerminalProvider::appendCommandError(const CommandResponse& response) {
     appendContent(kErrorPrefix +
                   terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
-}
-
-void TerminalProvider::recordHistory(const QString& command) {
-    m_commandHistory.append(command);
-    while (m_commandHistory.size() > kHistoryLimit)
-        m_commandHistory.removeFirst();
 }

@@ -11,10 +11,30 @@ TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatew
 
 TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
     : TerminalTextSource(parent), m_environment(std::move(environment)),
-      m_apiClient(std::make_unique<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
-                                                   m_environment.adTimeout)) {
+      m_apiClient(std::make_shared<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
+                                                   m_environment.adTimeout)),
+      m_gateway(std::make_unique<GatewaySession>(m_apiClient, m_buffer)) {
     // Not awaited: the settings arrive later and notify as they load.
     initializePreferences();
 }
 
 TerminalProvider::~TerminalProvider() = default;
+
+QList<TerminalProvider::PendingCommand> TerminalProvider::pendingCommands() const {
+    return m_gateway->inFlight();
+}
+
+bool TerminalProvider::isLinePending(qsizetype offset) const {
+    return m_gateway->isPromptInFlight(m_buffer.promptBefore(offset));
+}
+
+bool TerminalProvider::isProposalLine(qsizetype offset) const {
+    return m_assistant.isPlacedLine(offset);
+}
+
+bool TerminalProvider::dropProposedCommands() {
+    if (!m_assistant.drop())
+        return false;
+    notify();
+    return true;
+}

@@ -3,6 +3,8 @@
 #include "models/llm_config.h"
 #include "services/chat_api_client.h"
 #include "services/orvex_api_client.h"
+#include "session/assistant_turn.h"
+#include "session/gateway_session.h"
 #include "text/terminal_buffer.h"
 #include "text/terminal_text_source.h"
 
@@ -35,12 +37,7 @@ public:
     using TextEdit = TerminalBuffer::Edit;
 
     // A command (or an assistant request) sent whose answer has not arrived yet.
-    struct PendingCommand {
-        quint64 id = 0;
-        QString command;
-        // The ">" of the line it was sent from; -1 once that line has been edited away.
-        qsizetype promptOffset = -1;
-    };
+    using PendingCommand = GatewaySession::InFlight;
 
     // Where the model talks to and stores into; tests and tools pass their own.
     struct Environment {
@@ -58,11 +55,11 @@ public:
     const TerminalBuffer& buffer() const override { return m_buffer; }
     const QString& terminalContent() const { return m_buffer.text(); }
     qsizetype cursorOffset() const { return m_buffer.cursor(); }
-    bool isConnected() const { return m_isConnected; }
-    const std::optional<QString>& sessionId() const { return m_sessionId; }
+    bool isConnected() const { return m_gateway->isConnected(); }
+    const std::optional<QString>& sessionId() const { return m_gateway->sessionId(); }
     qint64 scrollToCursorTick() const { return m_scrollToCursorTick; }
     qint64 terminalClearNonce() const { return m_terminalClearNonce; }
-    QStringList commandHistory() const { return m_commandHistory; } // copy
+    QStringList commandHistory() const { return m_gateway->history(); } // copy
     const QString& host() const { return m_host; }
     qint64 port() const { return m_port; }
     const QString& username() const { return m_username; }
@@ -76,16 +73,17 @@ public:
     const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
     ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
     OrvexApiClient& apiClient() const { return *m_apiClient; }
+    const GatewaySession& gateway() const { return *m_gateway; }
     // Oldest first; a snapshot.
     QList<PendingCommand> pendingCommands() const;
     // The command line holding `offset` was sent and its answer is still out.
     bool isLinePending(qsizetype offset) const;
     // A connect is waiting for the gateway.
-    bool isConnecting() const { return m_connectsRunning > 0; }
+    bool isConnecting() const { return m_gateway->isConnecting(); }
     // The assistant's commands wait for the operator instead of running at once.
     bool confirmAssistantCommands() const { return m_confirmAssistantCommands; }
     // Proposed commands not yet placed on a prompt line, next first.
-    const QStringList& proposedCommands() const { return m_proposedCommands; }
+    const QStringList& proposedCommands() const { return m_assistant.waiting(); }
     // The line holding `offset` carries the proposed command placed last.
     bool isProposalLine(qsizetype offset) const;
 
@@ -169,7 +167,6 @@ private:
     void appendPrompt();
     void appendRawContent(const QString& text);
     void bumpScrollToCursor();
-    void recordHistory(const QString& command);
     // The steps typed and direct commands share: history, the local clear
     // command, the gateway request. While the request is out the command is
     // pending on the line of `promptOffset`; that is notified once when it is
@@ -177,21 +174,6 @@ private:
     // away meanwhile).
     QCoro::Task<std::optional<CommandResponse>> runCommand(QString command, qsizetype promptOffset);
     void appendCommandError(const CommandResponse& response);
-
-    // pending commands (terminal_pending.cpp); none of them notifies
-    quint64 addPendingCommand(const QString& command, qsizetype promptOffset);
-    bool isPromptPending(qsizetype promptOffset) const;
-    void removePendingCommand(quint64 id);
-
-    // proposed assistant commands (terminal_proposals.cpp); none of them notifies
-    void proposeCommands(const QStringList& commands);
-    void placeNextProposal();
-    // The placed proposal's line was sent: its prompt is no longer tracked.
-    bool takeProposalLine(qsizetype promptOffset);
-
-    // connection (terminal_connection.cpp)
-    // Tells the gateway that `sessionId` is over, without waiting or writing a line.
-    void closeSessionInBackground(const QString& sessionId);
 
     // saved settings (terminal_settings.cpp)
     QCoro::Task<void> initializePreferences();
@@ -208,13 +190,13 @@ private:
     Environment m_environment;
 
     // fields, in declaration order of the session model
-    std::unique_ptr<OrvexApiClient> m_apiClient;
+    std::shared_ptr<OrvexApiClient> m_apiClient; // shared with requests that outlive the model
     std::shared_ptr<PreferencesStore> m_prefs;
-    bool m_isConnected = false;
-    std::optional<QString> m_sessionId;
     TerminalBuffer m_buffer; // the screen text and its cursor
+    // The connection, commands in flight and history.
+    std::unique_ptr<GatewaySession> m_gateway;
+    AssistantTurn m_assistant{m_buffer}; // the proposals waiting for the operator
     qint64 m_scrollToCursorTick = 0;
-    QStringList m_commandHistory;
     QString m_host = QStringLiteral("localhost");
     qint64 m_port = 9000;
     QString m_username;
@@ -235,17 +217,5 @@ private:
     std::optional<QString> m_pendingWarning;
     QPromise<void> m_preferencesReady;     // finished with initializePreferences
     bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
-    struct Pending {
-        quint64 id = 0;
-        QString command;
-        TerminalBuffer::Mark prompt; // on the ">" of its line
-    };
-    std::vector<Pending> m_pendingCommands;
-    quint64 m_lastPendingId = 0;
-    int m_connectsRunning = 0;
     bool m_confirmAssistantCommands = false;
-    QStringList m_proposedCommands;
-    // On the ">" of the line holding the placed proposal.
-    TerminalBuffer::Mark m_proposalPrompt;
-    QString m_placedProposal;
 };

@@ -234,6 +234,15 @@ void TerminalBuffer::replace(qsizetype position, qsizetype removed, const QStrin
         m_journal.pop_front();
 }
 
+void TerminalBuffer::appendOnNewLine(const QString& text) {
+    const qsizetype end = size();
+    if (end > 0 && m_text.at(end - 1) != u'\n')
+        replace(end, 0, QChar(u'\n') + text);
+    else
+        replace(end, 0, text);
+    m_cursor.set(size());
+}
+
 std::optional<QList<TerminalBuffer::Edit>> TerminalBuffer::editsSince(quint64 revision) const {
     if (revision > m_revision)
         return std::nullopt;

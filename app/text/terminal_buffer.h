@@ -89,6 +89,9 @@ public:
     // The one way the text changes: marks, the cursor and the journal follow.
     // The cursor follows as a mark of gravity MoveAfter unless the caller sets it.
     void replace(qsizetype position, qsizetype removed, const QString& inserted);
+    // Appends `text` at the end, on a new line unless the text is empty or
+    // already ends with one, and puts the cursor at the end.
+    void appendOnNewLine(const QString& text);
 
     // Journal: the revision counts edits; editsSince gives those after
     // `revision`, oldest first, or nullopt when the journal no longer reaches

@@ -22,6 +22,7 @@ private slots:
     void dropKeepsAnEditedLine();
     void otherLinesDoNotAdvanceTheProposals();
     void placedClearStillPlacesTheNext();
+    void olderCommandPlacesNothingOfANewerAnswer();
     void switchIsKeptInThePreferences();
 
 private:
@@ -160,6 +161,40 @@ void TstTerminalProposals::placedClearStillPlacesTheNext() {
     QCOMPARE(m_provider->cursorOffset(), 4);
     QVERIFY(m_provider->isProposalLine(4));
     QVERIFY(sentCommands().isEmpty());
+}
+
+// A newer answer arrives while an older answer's command is out: the newer
+// one replaces the older proposals and places its own first item; the older
+// command's answer places nothing of the newer answer's.
+void TstTerminalProposals::olderCommandPlacesNothingOfANewerAnswer() {
+    proposeTwo();
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"OUT"})", 200, std::chrono::milliseconds(400)));
+    QCoro::Task<void> running = m_provider->sendCommand(); // AV PEKSHA, out for a while
+    m_server->reply("POST", apiPath("chat"),
+                    json(R"({"type":"commands","commands":["QTE","XE"]})"));
+    QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("fare")));
+    QVERIFY(m_provider->terminalContent().endsWith(QStringLiteral("> QTE")));
+    const qsizetype newerLine = m_provider->terminalContent().size();
+    QCOMPARE(m_provider->proposedCommands(), QStringList{QStringLiteral("XE")});
+
+    QCoro::waitFor(std::move(running));
+
+    QCOMPARE(sentCommands(), QStringList{QStringLiteral("AV PEKSHA")});
+    QCOMPARE(m_provider->proposedCommands(), QStringList{QStringLiteral("XE")});
+    QVERIFY2(!m_provider->terminalContent().contains(QStringLiteral("> XE")),
+             qPrintable(m_provider->terminalContent()));
+    // The newer answer's placed line is still its proposal: Enter there runs
+    // it and then places its next item.
+    QVERIFY(m_provider->isProposalLine(newerLine));
+    m_provider->setCursorOffset(newerLine);
+    m_server->reply("POST", apiPath("command"), json(R"({"success":true,"text":"FARES"})"));
+    QCoro::waitFor(m_provider->sendCommand());
+    QCOMPARE(sentCommands(), (QStringList{QStringLiteral("AV PEKSHA"), QStringLiteral("QTE")}));
+    QVERIFY(m_provider->proposedCommands().isEmpty());
+    QVERIFY2(m_provider->terminalContent().contains(QStringLiteral("\nFARES\n> XE\n")),
+             qPrintable(m_provider->terminalContent()));
+    QVERIFY(m_provider->isProposalLine(m_provider->cursorOffset()));
 }
 
 void TstTerminalProposals::switchIsKeptInThePreferences() {

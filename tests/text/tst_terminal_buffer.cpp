@@ -86,6 +86,7 @@ private slots:
     void marksAndRangesMatchModel();
     void markLifetime();
     void cursorFollowsAsMoveAfter();
+    void appendOnNewLine();
     void journal();
     void graphemes_data();
     void graphemes();
@@ -316,6 +317,19 @@ void TstTerminalBuffer::cursorFollowsAsMoveAfter() {
     buffer.setCursor(-4);
     QCOMPARE(buffer.cursor(), 0);
     buffer.setCursor(100);
+    QCOMPARE(buffer.cursor(), buffer.size());
+}
+
+void TstTerminalBuffer::appendOnNewLine() {
+    TerminalBuffer buffer;
+    buffer.appendOnNewLine(QStringLiteral("> "));
+    QCOMPARE(buffer.text(), QStringLiteral("> "));
+    buffer.setCursor(0);
+    buffer.appendOnNewLine(QStringLiteral("OUT\n"));
+    QCOMPARE(buffer.text(), QStringLiteral("> \nOUT\n"));
+    QCOMPARE(buffer.cursor(), buffer.size());
+    buffer.appendOnNewLine(QStringLiteral("> "));
+    QCOMPARE(buffer.text(), QStringLiteral("> \nOUT\n> "));
     QCOMPARE(buffer.cursor(), buffer.size());
 }
 

@@ -483,6 +483,8 @@ void TstGatewaySim::badOptionsAreRefused_data() {
         << QStringList{QStringLiteral("--latency"), QStringLiteral("slow")};
     QTest::newRow("negative jitter")
         << QStringList{QStringLiteral("--jitter"), QStringLiteral("-5")};
+    QTest::newRow("negative disconnect delay")
+        << QStringList{QStringLiteral("--disconnect-delay"), QStringLiteral("-1")};
     QTest::newRow("missing value") << QStringList{QStringLiteral("--seed")};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose")};
     QTest::newRow("accounts file missing")

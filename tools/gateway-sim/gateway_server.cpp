@@ -235,6 +235,9 @@ std::string GatewayServer::disconnect(const httplib::Request& request,
                                       httplib::Response& response) {
     const Json body = parseObject(request);
     const std::string& sessionId = stringField(body, "session_id");
+    // A slow sign-off: the session stays open until the answer goes out.
+    if (m_options.disconnectDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.disconnectDelayMs));
     const bool closed = m_host.disconnect(sessionId);
     if (closed)
         sendJson(response, 200, {{"success", true}, {"message", "SIGNED OUT"}});

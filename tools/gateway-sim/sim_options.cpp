@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kValueOptions = {
-    "--port", "--latency",  "--jitter",    "--fail",
+constexpr std::array<std::string_view, 9> kValueOptions = {
+    "--port", "--latency",  "--jitter",    "--disconnect-delay", "--fail",
     "--seed", "--accounts", "--demo-user", "--demo-password"};
 
 template <typename Number>
@@ -47,6 +47,9 @@ SimOptions SimOptions::parse(const std::vector<std::string>& args, const char* e
         else if (option == "--jitter")
             options.jitterMs =
                 parseNumber<int>(option, value, 0, 600000, "milliseconds from 0 to 600000");
+        else if (option == "--disconnect-delay")
+            options.disconnectDelayMs =
+                parseNumber<int>(option, value, 0, 600000, "milliseconds from 0 to 600000");
         else if (option == "--fail")
             options.failRate = parseNumber<double>(option, value, 0.0, 1.0, "a share from 0 to 1");
         else if (option == "--seed")
@@ -69,6 +72,7 @@ std::string SimOptions::usage() {
            "  --port N            port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
            "  --latency MS        delay before every answer (default 0)\n"
            "  --jitter MS         up to this much more delay, drawn anew for every answer\n"
+           "  --disconnect-delay MS  extra delay before /disconnect closes the session\n"
            "  --fail RATE         share of requests answered with HTTP 500 or broken JSON, 0..1\n"
            "  --seed N            seed for --fail and --jitter, for repeatable runs\n"
            "  --accounts FILE     more accounts, one \"username:password\" per line\n"

@@ -10,7 +10,8 @@
 struct SimOptions {
     int port = 8787;
     int latencyMs = 0;
-    int jitterMs = 0; // a random extra delay from 0 to this, per answer
+    int jitterMs = 0;          // a random extra delay from 0 to this, per answer
+    int disconnectDelayMs = 0; // a slow sign-off: extra wait before /disconnect closes
     double failRate = 0.0;
     std::optional<std::uint64_t> seed;
     std::string accountsFile;
