@@ -11,21 +11,11 @@
 #include "services/settings_preferences_store.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/shutdown_path.h"
-
-namespace {
-
-std::unique_ptr<TerminalProvider> defaultModel(std::shared_ptr<PreferencesStore> preferences) {
-    TerminalProvider::Environment environment;
-    environment.gatewayUrl = defaultGatewayUrl();
-    environment.preferences = std::move(preferences);
-    return std::make_unique<TerminalProvider>(std::move(environment));
-}
-
-} // namespace
+#include "workspace/workspace.h"
 
 OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesStore> preferences,
                    QWidget* parent)
-    : QWidget(parent), m_preferences(std::move(preferences)) {
+    : QWidget(parent), m_factory(std::move(factory)), m_preferences(std::move(preferences)) {
     setWindowTitle(QStringLiteral("SABLO"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setAutoFillBackground(true);
@@ -37,26 +27,47 @@ OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesSto
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scope = new ProviderScope(
-        [factory = std::move(factory), preferences = m_preferences] {
-            return factory ? factory() : defaultModel(preferences);
-        },
-        this);
+    std::unique_ptr<TerminalProvider> model = makeModel();
+    // Only points to the home work area's model, for the widgets that still
+    // look it up (the terminal's accessible interface); goes once none does.
+    m_scope = new ProviderScope(model.get(), this);
     layout->addWidget(m_scope);
     m_pages = new PageStack(m_scope);
     m_scope->setChild(m_pages);
-    // The screen is created inside the scope so that it finds the model while
-    // it is first built.
-    m_home = new TerminalScreen(m_pages);
-    m_pages->addWidget(m_home);
-    m_pages->setCurrentWidget(m_home);
+
+    auto* home = new Workspace(std::move(model), m_pages, this);
+    m_workspaces.append(home);
+    m_pages->addWidget(home->screen());
+    m_pages->setCurrentWidget(home->screen());
 
     m_shutdown = new ShutdownPath(
-        [scope = m_scope] { return QList<TerminalProvider*>{scope->existingProvider()}; }, this);
+        [this] {
+            QList<TerminalProvider*> models;
+            for (const Workspace* workspace : std::as_const(m_workspaces))
+                models.append(workspace->model());
+            return models;
+        },
+        this);
     m_shutdown->addFlush([preferences = m_preferences] { preferences->flush(); });
 }
 
-OrvexApp::~OrvexApp() = default;
+// The screens go before their models, and both before the pages they lie on.
+OrvexApp::~OrvexApp() {
+    qDeleteAll(std::exchange(m_workspaces, {}));
+}
+
+TerminalScreen* OrvexApp::homeScreen() const {
+    return m_workspaces.isEmpty() ? nullptr : m_workspaces.first()->screen();
+}
+
+std::unique_ptr<TerminalProvider> OrvexApp::makeModel() const {
+    if (m_factory)
+        return m_factory();
+    TerminalProvider::Environment environment;
+    environment.gatewayUrl = defaultGatewayUrl();
+    environment.preferences = m_preferences;
+    return std::make_unique<TerminalProvider>(std::move(environment));
+}
 
 void OrvexApp::closeSession(std::chrono::milliseconds limit, std::function<void()> done) {
     m_shutdown->run(limit, std::move(done));

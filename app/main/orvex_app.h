@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
 
+// For callers that still reach the model through scope()->provider().
 #include "main/provider_scope.h"
 
 class DebouncedPreferencesStore;
@@ -12,17 +14,18 @@ class PageStack;
 class ShutdownPath;
 class TerminalProvider;
 class TerminalScreen;
+class Workspace;
 
-// The root view: the page stack whose home page is the terminal screen, the
+// The root view: the app's work areas (one today) on the page stack, the
 // app's one settings writer, and the one path by which the app ends.
 class OrvexApp : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the session model (tests and tools pass their own).
+    // Builds the session model of a work area (tests and tools pass their own).
     using ModelFactory = std::function<std::unique_ptr<TerminalProvider>()>;
 
-    // Without a factory the model talks to the built-in gateway and stores
+    // Without a factory a model talks to the built-in gateway and stores
     // through `preferences`, the app's one settings writer; without a writer
     // the app makes one in front of the platform store.
     explicit OrvexApp(ModelFactory factory = {},
@@ -30,23 +33,30 @@ public:
                       QWidget* parent = nullptr);
     ~OrvexApp() override;
 
-    ProviderScope* scope() const { return m_scope; }
+    // In the order they were opened; the first one's screen is the home page.
+    const QList<Workspace*>& workspaces() const { return m_workspaces; }
     PageStack* pages() const { return m_pages; }
-    TerminalScreen* homeScreen() const { return m_home; }
+    TerminalScreen* homeScreen() const;
+    // The lookup around the pages, for callers not yet given their model;
+    // points to workspaces().first()->model().
+    ProviderScope* scope() const { return m_scope; }
     DebouncedPreferencesStore* preferences() const { return m_preferences.get(); }
     ShutdownPath* shutdownPath() const { return m_shutdown; }
 
     // The program is ending (window closed, SIGTERM, SIGINT): pending settings
-    // are written, a running connect is waited for, a live gateway session is
+    // are written, running connects are waited for, live gateway sessions are
     // disconnected, and `done` runs once that has finished or `limit` has
     // passed, whichever comes first; at once without a session. Never after
     // this object is gone.
     void closeSession(std::chrono::milliseconds limit, std::function<void()> done);
 
 private:
+    std::unique_ptr<TerminalProvider> makeModel() const;
+
+    ModelFactory m_factory;
     std::shared_ptr<DebouncedPreferencesStore> m_preferences;
+    QList<Workspace*> m_workspaces; // owned
     ProviderScope* m_scope = nullptr;
     PageStack* m_pages = nullptr;
-    TerminalScreen* m_home = nullptr;
     ShutdownPath* m_shutdown = nullptr;
 };

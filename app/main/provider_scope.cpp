@@ -11,6 +11,11 @@ ProviderScope::ProviderScope(Factory factory, QWidget* parent)
     layout->setSpacing(0);
 }
 
+ProviderScope::ProviderScope(TerminalProvider* model, QWidget* parent)
+    : ProviderScope(Factory{}, parent) {
+    m_borrowed = model;
+}
+
 // The screens below are children and go first; the model outlives them.
 ProviderScope::~ProviderScope() {
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -18,6 +23,8 @@ ProviderScope::~ProviderScope() {
 }
 
 TerminalProvider* ProviderScope::provider() {
+    if (m_borrowed)
+        return m_borrowed;
     if (!m_provider)
         m_provider = m_factory ? m_factory() : std::make_unique<TerminalProvider>();
     return m_provider.get();

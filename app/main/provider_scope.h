@@ -6,8 +6,10 @@
 
 class TerminalProvider;
 
-// The shared-model scope: holds the one TerminalProvider and creates it the
-// first time a screen below it asks for it.
+// The shared-model scope: holds a TerminalProvider for the widgets below it
+// that still look their model up. A Workspace puts its screen in one that
+// only points to the workspace's model; on its own, it creates the model the
+// first time a widget below asks for it.
 class ProviderScope : public QWidget {
     Q_OBJECT
 
@@ -16,11 +18,15 @@ public:
 
     // Without a factory the model is built with its no-argument constructor.
     explicit ProviderScope(Factory factory = {}, QWidget* parent = nullptr);
+    // Points to `model`, owned elsewhere, which must outlive the scope.
+    ProviderScope(TerminalProvider* model, QWidget* parent);
     ~ProviderScope() override;
 
     TerminalProvider* provider();
     // The model if a screen has asked for it already; never creates it.
-    TerminalProvider* existingProvider() const { return m_provider.get(); }
+    TerminalProvider* existingProvider() const {
+        return m_borrowed ? m_borrowed : m_provider.get();
+    }
     // The model of the nearest scope above `widget`, created on first use; null
     // when `widget` lies in no scope.
     static TerminalProvider* of(const QWidget* widget);
@@ -31,4 +37,5 @@ public:
 private:
     Factory m_factory;
     std::unique_ptr<TerminalProvider> m_provider;
+    TerminalProvider* m_borrowed = nullptr;
 };

@@ -27,10 +27,10 @@
 //                    latency benchmark keeps only frames drawn after it
 // Unknown or failed queries answer "none".
 
-#include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
 #include "screens/find/match_highlight_layer.h"
 #include "screens/terminal/terminal_view.h"
+#include "workspace/workspace.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,11 +79,12 @@ QWidget* findVisible(const QString& text) {
     return found;
 }
 
+// The home work area's model.
 TerminalProvider* provider() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const auto scopes = widget->findChildren<ProviderScope*>();
-        if (!scopes.isEmpty()) {
-            return scopes.first()->provider();
+        const auto workspaces = widget->findChildren<Workspace*>();
+        if (!workspaces.isEmpty()) {
+            return workspaces.first()->model();
         }
     }
     return nullptr;

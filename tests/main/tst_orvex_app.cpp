@@ -7,7 +7,6 @@
 #include "main/icons.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
-#include "main/provider_scope.h"
 #include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
@@ -19,6 +18,7 @@
 #include "services/settings_preferences_store.h"
 #include "support/test_gateway_server.h"
 #include "workspace/debounced_preferences_store.h"
+#include "workspace/workspace.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +58,10 @@ void scriptGateway(testsupport::TestGatewayServer& gateway, std::chrono::millise
     gateway.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}", delay});
 }
 
+TerminalProvider* homeModel(const OrvexApp& app) {
+    return app.workspaces().first()->model();
+}
+
 int disconnectsOf(const testsupport::TestGatewayServer& gateway) {
     int count = 0;
     for (const auto& request : gateway.requests())
@@ -76,14 +80,14 @@ private slots:
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms);
         OrvexApp app(gatewayFactory(gateway));
-        QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+        QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
         int done = 0;
         app.closeSession(2s, [&done] { ++done; });
         QCOMPARE(done, 0);
         QTRY_COMPARE(done, 1);
         QCOMPARE(disconnectsOf(gateway), 1);
         QVERIFY(gateway.lastRequest().body.contains("\"session_id\":\"S1\""));
-        QVERIFY(!app.scope()->provider()->isConnected());
+        QVERIFY(!homeModel(app)->isConnected());
         QTest::qWait(50);
         QCOMPARE(done, 1);
     }
@@ -94,7 +98,7 @@ private slots:
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms, 300ms);
         OrvexApp app(gatewayFactory(gateway));
-        TerminalProvider* model = app.scope()->provider();
+        TerminalProvider* model = homeModel(app);
         model->connect(); // runs on
         QVERIFY(model->isConnecting());
         int done = 0;
@@ -111,7 +115,7 @@ private slots:
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms, 1500ms);
         OrvexApp app(gatewayFactory(gateway));
-        app.scope()->provider()->connect(); // runs on
+        homeModel(app)->connect(); // runs on
         int done = 0;
         app.closeSession(200ms, [&done] { ++done; });
         QTRY_COMPARE_WITH_TIMEOUT(done, 1, 1000);
@@ -134,11 +138,11 @@ private slots:
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 1500ms);
         OrvexApp app(gatewayFactory(gateway));
-        QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+        QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
         int done = 0;
         app.closeSession(100ms, [&done] { ++done; });
         QTRY_COMPARE_WITH_TIMEOUT(done, 1, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!app.scope()->provider()->isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!homeModel(app)->isConnected(), 5000);
         QCOMPARE(done, 1);
         QCOMPARE(disconnectsOf(gateway), 1);
     }
@@ -151,7 +155,7 @@ private slots:
         int done = 0;
         {
             OrvexApp app(gatewayFactory(gateway));
-            QVERIFY(QCoro::waitFor(app.scope()->provider()->connect()));
+            QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
             app.closeSession(200ms, [&done] { ++done; });
         }
         QTest::qWait(600);
@@ -177,7 +181,7 @@ private slots:
                 return std::make_unique<TerminalProvider>(std::move(environment));
             },
             preferences);
-        TerminalProvider* model = app.scope()->provider();
+        TerminalProvider* model = homeModel(app);
         QCoro::waitFor(model->preferencesLoaded());
         TerminalZoom* zoom = app.homeScreen()->state()->terminalZoom();
         for (int i = 0; i < 5; ++i)
@@ -201,21 +205,37 @@ private slots:
         QCOMPARE(app.pages()->count(), 1);
     }
 
-    // Every screen reaches the one model of the scope, created when the home
-    // screen is first built.
-    void oneSharedProvider() {
+    // The app holds its work areas; the one today owns the model the factory
+    // built, once, and the home screen, which shows that model.
+    void workspaceOwnsModelAndScreen() {
         int built = 0;
         OrvexApp app(countingFactory(&built));
         QCOMPARE(built, 1);
-        TerminalProvider* model = app.scope()->provider();
-        QCOMPARE(app.homeScreen()->state()->terminalProvider(), model);
+        QCOMPARE(app.workspaces().size(), 1);
+        Workspace* home = app.workspaces().first();
+        QCOMPARE(home->screen(), app.homeScreen());
+        QCOMPARE(app.homeScreen()->state()->terminalProvider(), home->model());
 
         auto* page = new QWidget;
         app.pages()->push(page);
-        QCOMPARE(ProviderScope::of(page), model);
         app.pages()->pop();
         QCOMPARE(app.pages()->currentWidget(), app.homeScreen());
         QCOMPARE(built, 1);
+    }
+
+    // The screen never outlives the model it shows.
+    void screenGoesBeforeItsModel() {
+        int built = 0;
+        QStringList gone;
+        {
+            OrvexApp app(countingFactory(&built));
+            Workspace* home = app.workspaces().first();
+            connect(home->screen(), &QObject::destroyed, this,
+                    [&gone] { gone << QStringLiteral("screen"); });
+            connect(home->model(), &QObject::destroyed, this,
+                    [&gone] { gone << QStringLiteral("model"); });
+        }
+        QCOMPARE(gone, (QStringList{QStringLiteral("screen"), QStringLiteral("model")}));
     }
 
     void failingRegistrationReportsOneLineAndStartGoesOn() {
@@ -263,7 +283,7 @@ private slots:
         app.resize(1000, 600);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        TerminalProvider* model = app.scope()->provider();
+        TerminalProvider* model = homeModel(app);
         model->insertAtCursor(
             QStringLiteral("Connected to host.example:9000\nSession: s-1\n> AV PEKSHA\n"
                            " 1  CA1501  DS# FA B9 Y0 PEKSHA 0800 1010 333 0^\n"
