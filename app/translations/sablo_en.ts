@@ -700,7 +700,7 @@
     </message>
 </context>
 <context>
-    <name>TerminalSelection</name>
+    <name>SelectionClipboard</name>
     <message>
         <source>已复制选中内容</source>
         <translation>Selection copied</translation>

@@ -16,8 +16,8 @@
 #include "screens/terminal/parts/screen_find.h"
 #include "screens/terminal/parts/screen_save.h"
 #include "screens/terminal/parts/screen_sheets.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/parts/terminal_focus.h"
-#include "screens/terminal/parts/terminal_selection.h"
 #include "screens/terminal/parts/view_follow.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_scroll_strip.h"
@@ -58,8 +58,8 @@ void TerminalScreenState::build() {
     m_frameProbe->setObjectName(QStringLiteral("frameProbe"));
     m_frameProbe->setFixedHeight(1);
     m_focus = new TerminalFocus(m_view, this);
-    m_selection = new TerminalSelection(model, m_view, screen, m_keyMap, m_focus, this);
-    connect(m_selection, &TerminalSelection::changed, this, &TerminalScreenState::stateChanged);
+    m_selection = new SelectionClipboard(model, m_view, screen, m_keyMap, m_focus, this);
+    connect(m_selection, &SelectionClipboard::changed, this, &TerminalScreenState::stateChanged);
     m_follow = new ViewFollow(model, m_view, m_frameProbe, m_keyMap, this);
     m_submit = new LineSubmit(model, screen, m_keyMap, m_selection, m_focus, m_follow, this);
     m_input = new KeyInput(model, m_view, m_selection, m_submit, this);

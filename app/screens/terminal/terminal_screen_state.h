@@ -2,7 +2,7 @@
 
 // The main screen's state object: builds the screen from its parts and wires
 // them to each other and to the session model. The work is the parts':
-//   KeyInput (keys, input method), TerminalSelection (selection, clipboard,
+//   KeyInput (keys, input method), SelectionClipboard (selection, clipboard,
 //   menu), LineSubmit (Enter and the send button), ScreenFind, ViewFollow
 //   (scroll following, zoom), ScreenSheets (sheets, dialogs, pages),
 //   ScreenSave, ScreenBars (app bar, toolbar), TerminalFocus; KeyMap holds
@@ -30,7 +30,7 @@ class ScreenSave;
 class ScreenSearch;
 class ScreenSheets;
 class TerminalFocus;
-class TerminalSelection;
+class SelectionClipboard;
 class TerminalView;
 class TerminalZoom;
 class ViewFollow;
@@ -49,7 +49,7 @@ public:
     // ---- the parts -------------------------------------------------------
     KeyMap* keyMap() const { return m_keyMap; }
     TerminalFocus* focus() const { return m_focus; }
-    TerminalSelection* selection() const { return m_selection; }
+    SelectionClipboard* selection() const { return m_selection; }
     KeyInput* input() const { return m_input; }
     LineSubmit* submit() const { return m_submit; }
     ScreenFind* find() const { return m_find; }
@@ -102,7 +102,7 @@ private:
     QWidget* m_frameProbe = nullptr;
     KeyMap* m_keyMap = nullptr;
     TerminalFocus* m_focus = nullptr;
-    TerminalSelection* m_selection = nullptr;
+    SelectionClipboard* m_selection = nullptr;
     ViewFollow* m_follow = nullptr;
     LineSubmit* m_submit = nullptr;
     KeyInput* m_input = nullptr;

@@ -4,8 +4,8 @@
 #include "screens/terminal/parts/screen_find.h"
 #include "screens/terminal/parts/screen_save.h"
 #include "screens/terminal/parts/screen_sheets.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/parts/terminal_focus.h"
-#include "screens/terminal/parts/terminal_selection.h"
 #include "screens/terminal/parts/view_follow.h"
 
 // The operations tests and callers know by these names; the parts do the work.

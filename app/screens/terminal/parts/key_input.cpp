@@ -6,7 +6,7 @@
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/parts/line_submit.h"
-#include "screens/terminal/parts/terminal_selection.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/terminal_view.h"
 
 namespace {
@@ -98,7 +98,7 @@ void deleteForward(TerminalProvider* model, qsizetype length) {
 
 } // namespace
 
-KeyInput::KeyInput(TerminalProvider* model, TerminalView* view, TerminalSelection* selection,
+KeyInput::KeyInput(TerminalProvider* model, TerminalView* view, SelectionClipboard* selection,
                    LineSubmit* submit, QObject* parent)
     : QObject(parent), m_model(model), m_selection(selection), m_submit(submit) {
     view->setKeyHandler([this](QKeyEvent* event) { return handleKeyEvent(event); });

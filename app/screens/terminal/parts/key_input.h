@@ -6,7 +6,7 @@
 class QKeyEvent;
 class LineSubmit;
 class TerminalProvider;
-class TerminalSelection;
+class SelectionClipboard;
 class TerminalView;
 
 // Typing in the terminal view: each key and each input-method commit becomes
@@ -16,7 +16,7 @@ class KeyInput : public QObject {
 
 public:
     // Becomes the view's key handler and takes its commits.
-    KeyInput(TerminalProvider* model, TerminalView* view, TerminalSelection* selection,
+    KeyInput(TerminalProvider* model, TerminalView* view, SelectionClipboard* selection,
              LineSubmit* submit, QObject* parent);
 
     // False leaves the key to travel on (Tab, Escape without proposals).
@@ -30,6 +30,6 @@ private:
     void snapCursorToGrapheme();
 
     QPointer<TerminalProvider> m_model;
-    TerminalSelection* m_selection;
+    SelectionClipboard* m_selection;
     LineSubmit* m_submit;
 };

@@ -8,8 +8,8 @@
 #include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/parts/terminal_focus.h"
-#include "screens/terminal/parts/terminal_selection.h"
 #include "screens/terminal/parts/view_follow.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds kPendingNoticeDuration{2000};
 } // namespace
 
 LineSubmit::LineSubmit(TerminalProvider* model, QWidget* screen, KeyMap* keys,
-                       TerminalSelection* selection, TerminalFocus* focus, ViewFollow* follow,
+                       SelectionClipboard* selection, TerminalFocus* focus, ViewFollow* follow,
                        QObject* parent)
     : QObject(parent), m_model(model), m_screen(screen), m_selection(selection), m_focus(focus),
       m_follow(follow) {

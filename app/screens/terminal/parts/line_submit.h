@@ -7,7 +7,7 @@ class KeyMap;
 class QWidget;
 class TerminalFocus;
 class TerminalProvider;
-class TerminalSelection;
+class SelectionClipboard;
 class ViewFollow;
 
 // Sending the line at the cursor: Enter and the send button take the one
@@ -17,8 +17,9 @@ class LineSubmit : public QObject {
     Q_OBJECT
 
 public:
-    LineSubmit(TerminalProvider* model, QWidget* screen, KeyMap* keys, TerminalSelection* selection,
-               TerminalFocus* focus, ViewFollow* follow, QObject* parent);
+    LineSubmit(TerminalProvider* model, QWidget* screen, KeyMap* keys,
+               SelectionClipboard* selection, TerminalFocus* focus, ViewFollow* follow,
+               QObject* parent);
 
     // A placed proposal runs as a command; otherwise assistant mode asks the
     // assistant and the other mode sends the command line.
@@ -33,7 +34,7 @@ public:
 private:
     QPointer<TerminalProvider> m_model;
     QPointer<QWidget> m_screen;
-    TerminalSelection* m_selection;
+    SelectionClipboard* m_selection;
     TerminalFocus* m_focus;
     ViewFollow* m_follow;
 };

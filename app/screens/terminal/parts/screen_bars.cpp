@@ -13,7 +13,7 @@
 #include "providers/terminal_provider.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
-#include "screens/terminal/parts/terminal_selection.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
 
@@ -65,7 +65,7 @@ QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap:
 
 } // namespace
 
-ScreenBars::ScreenBars(TerminalProvider* model, KeyMap* keys, TerminalSelection* selection,
+ScreenBars::ScreenBars(TerminalProvider* model, KeyMap* keys, SelectionClipboard* selection,
                        QObject* parent)
     : QObject(parent), m_model(model), m_keyMap(keys), m_selection(selection) {
     // The model flips the mode and notifies; the switch then shows the new value.
@@ -78,7 +78,7 @@ ScreenBars::ScreenBars(TerminalProvider* model, KeyMap* keys, TerminalSelection*
 void ScreenBars::follow(TerminalProvider* sessionModel, QObject* context,
                         std::function<void()> apply) {
     connect(sessionModel, &TerminalProvider::changed, context, apply);
-    connect(m_selection, &TerminalSelection::changed, context, apply);
+    connect(m_selection, &SelectionClipboard::changed, context, apply);
     apply();
 }
 

@@ -12,7 +12,7 @@ class MiniIconButton;
 class QAction;
 class QWidget;
 class TerminalProvider;
-class TerminalSelection;
+class SelectionClipboard;
 
 // The app bar and the toolbar of the main screen: built from the model and
 // the key map, kept up to date on every change; their buttons run the key
@@ -22,7 +22,7 @@ class ScreenBars : public QObject {
 
 public:
     // Carries out the key map's assistant-mode command.
-    ScreenBars(TerminalProvider* model, KeyMap* keys, TerminalSelection* selection,
+    ScreenBars(TerminalProvider* model, KeyMap* keys, SelectionClipboard* selection,
                QObject* parent);
 
     QWidget* buildAppBar();
@@ -41,5 +41,5 @@ private:
 
     QPointer<TerminalProvider> m_model;
     KeyMap* m_keyMap;
-    TerminalSelection* m_selection;
+    SelectionClipboard* m_selection;
 };

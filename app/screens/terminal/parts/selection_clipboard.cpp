@@ -1,4 +1,4 @@
-#include "screens/terminal/parts/terminal_selection.h"
+#include "screens/terminal/parts/selection_clipboard.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,8 +17,8 @@ namespace {
 constexpr std::chrono::milliseconds kCopyNoticeDuration{2000};
 } // namespace
 
-TerminalSelection::TerminalSelection(TerminalProvider* model, TerminalView* view, QWidget* screen,
-                                     KeyMap* keys, TerminalFocus* focus, QObject* parent)
+SelectionClipboard::SelectionClipboard(TerminalProvider* model, TerminalView* view, QWidget* screen,
+                                       KeyMap* keys, TerminalFocus* focus, QObject* parent)
     : QObject(parent), m_model(model), m_view(view), m_screen(screen), m_keys(keys),
       m_focus(focus) {
     using C = KeyMap::Command;
@@ -27,15 +27,15 @@ TerminalSelection::TerminalSelection(TerminalProvider* model, TerminalView* view
     keys->action(C::Copy)->setEnabled(false);
     connect(keys->action(C::Paste), &QAction::triggered, this, [this] { pasteFromClipboard(); });
     connect(keys->action(C::SelectAll), &QAction::triggered, this,
-            &TerminalSelection::selectAllTerminalText);
+            &SelectionClipboard::selectAllTerminalText);
     connect(view, &TerminalView::selectionChanged, this,
-            &TerminalSelection::onTerminalTextSelectionChanged);
+            &SelectionClipboard::onTerminalTextSelectionChanged);
     connect(view, &TerminalView::secondaryReleased, this,
             [this](QPoint globalPosition) { showContextMenu(globalPosition, m_model); });
     view->setCursorBarVisible(true);
 }
 
-void TerminalSelection::setHasSelection(bool present) {
+void SelectionClipboard::setHasSelection(bool present) {
     if (present == m_hasTerminalSelection)
         return;
     m_hasTerminalSelection = present;
@@ -45,7 +45,7 @@ void TerminalSelection::setHasSelection(bool present) {
     emit changed();
 }
 
-void TerminalSelection::onTerminalTextSelectionChanged() {
+void SelectionClipboard::onTerminalTextSelectionChanged() {
     if (!m_view)
         return;
     const auto selection = m_view->selection();
@@ -58,12 +58,12 @@ void TerminalSelection::onTerminalTextSelectionChanged() {
     }
 }
 
-void TerminalSelection::endSelectionForTyping() {
+void SelectionClipboard::endSelectionForTyping() {
     if (m_view && m_view->selection())
         m_view->clearSelection();
 }
 
-void TerminalSelection::copyTerminalSelectionToClipboard(TerminalProvider* sessionModel) {
+void SelectionClipboard::copyTerminalSelectionToClipboard(TerminalProvider* sessionModel) {
     if (!m_view || !sessionModel)
         return;
     const auto selection = m_view->selection();
@@ -83,8 +83,8 @@ void TerminalSelection::copyTerminalSelectionToClipboard(TerminalProvider* sessi
         SnackBar::show(m_screen, tr("已复制选中内容"), std::nullopt, kCopyNoticeDuration);
 }
 
-QCoro::Task<void> TerminalSelection::showContextMenu(QPoint position,
-                                                     TerminalProvider* sessionModel) {
+QCoro::Task<void> SelectionClipboard::showContextMenu(QPoint position,
+                                                      TerminalProvider* sessionModel) {
     if (!m_screen || !sessionModel)
         co_return;
     auto* menu = new QMenu(m_screen);
@@ -105,13 +105,13 @@ QCoro::Task<void> TerminalSelection::showContextMenu(QPoint position,
     menu->popup(position);
 }
 
-void TerminalSelection::selectAllTerminalText() {
+void SelectionClipboard::selectAllTerminalText() {
     if (m_view)
         m_view->selectAll();
     m_focus->ensureFocus();
 }
 
-void TerminalSelection::onTerminalClearedSyncSelection() {
+void SelectionClipboard::onTerminalClearedSyncSelection() {
     if (m_view) {
         m_view->clearSelection();
         m_view->setCursorBarVisible(true);
@@ -120,7 +120,7 @@ void TerminalSelection::onTerminalClearedSyncSelection() {
     m_focus->ensureFocus();
 }
 
-QCoro::Task<void> TerminalSelection::pasteFromClipboard() {
+QCoro::Task<void> SelectionClipboard::pasteFromClipboard() {
     // QClipboard answers at once; the insertion goes to the cursor as it is now.
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty() || !m_model)

@@ -13,13 +13,13 @@ class TerminalView;
 
 // The selection in the terminal view and what it feeds: copy, paste, select
 // all and the right-click menu.
-class TerminalSelection : public QObject {
+class SelectionClipboard : public QObject {
     Q_OBJECT
 
 public:
     // Carries out the key map's copy, paste and select-all commands.
-    TerminalSelection(TerminalProvider* model, TerminalView* view, QWidget* screen, KeyMap* keys,
-                      TerminalFocus* focus, QObject* parent);
+    SelectionClipboard(TerminalProvider* model, TerminalView* view, QWidget* screen, KeyMap* keys,
+                       TerminalFocus* focus, QObject* parent);
 
     bool hasTerminalSelection() const { return m_hasTerminalSelection; }
     void onTerminalTextSelectionChanged();
