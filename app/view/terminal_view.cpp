@@ -17,7 +17,7 @@
 #include "view/terminal_preedit.h"
 #include "view/terminal_scroll_anchor.h"
 #include "view/terminal_scroller.h"
-#include "view/terminal_selection.h"
+#include "view/terminal_view_selection.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr qsizetype kSurroundingReach = 1024;
 TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     : QAbstractScrollArea(parent), m_provider(provider),
       m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())),
-      m_selection(std::make_unique<TerminalSelection>()),
+      m_selection(std::make_unique<TerminalViewSelection>()),
       m_preedit(std::make_unique<TerminalPreedit>()) {
     setObjectName(QStringLiteral("terminalView"));
     setFrameShape(QFrame::NoFrame);
@@ -469,7 +469,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const qsizetype offset = offsetAt(event->position().toPoint());
-    const auto [start, end] = TerminalSelection::wordAround(text(), offset);
+    const auto [start, end] = TerminalViewSelection::wordAround(text(), offset);
     m_pressed = true;
     m_dragging = false;
     m_pressPosition = event->position().toPoint();

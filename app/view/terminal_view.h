@@ -9,7 +9,7 @@
 // its own event, and an input method composes at the terminal cursor (the
 // preedit is drawn there; the model sees only the commit).
 //
-// Its parts: TerminalSelection (the selection through edits),
+// Its parts: TerminalViewSelection (the selection through edits),
 // TerminalPreedit (the composition), TerminalScroller (ranges, wheel, drag
 // past an edge), TerminalScrollAnchor (the place kept through a zoom) and
 // TerminalPainter (drawing).
@@ -30,7 +30,7 @@
 class TerminalLineIndex;
 class TerminalPreedit;
 class TerminalScroller;
-class TerminalSelection;
+class TerminalViewSelection;
 
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
@@ -141,7 +141,7 @@ private:
     QPointer<TerminalProvider> m_provider;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
     quint64 m_revision = 0;
-    std::unique_ptr<TerminalSelection> m_selection;
+    std::unique_ptr<TerminalViewSelection> m_selection;
     std::optional<QPointF> m_paintedCaret; // where the bar was last drawn, text coordinates
     bool m_cursorBarVisible = true;
     qreal m_cursorOpacity = 1;

@@ -1,4 +1,4 @@
-#include "view/terminal_selection.h"
+#include "view/terminal_view_selection.h"
 
 #include <algorithm>
 
@@ -10,20 +10,21 @@ bool isWordCharacter(QChar c) {
 
 } // namespace
 
-std::optional<TerminalSelection::Ends> TerminalSelection::ordered() const {
+std::optional<TerminalViewSelection::Ends> TerminalViewSelection::ordered() const {
     if (!m_ends)
         return std::nullopt;
     return Ends{std::min(m_ends->first, m_ends->second), std::max(m_ends->first, m_ends->second)};
 }
 
-bool TerminalSelection::set(std::optional<Ends> ends) {
+bool TerminalViewSelection::set(std::optional<Ends> ends) {
     if (ends == m_ends)
         return false;
     m_ends = ends;
     return true;
 }
 
-bool TerminalSelection::followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits) {
+bool TerminalViewSelection::followEdits(
+    const std::optional<QList<TerminalProvider::TextEdit>>& edits) {
     if (!m_ends)
         return false;
     // A click's collapsed selection only placed the cursor; an edit ends it.
@@ -46,7 +47,7 @@ bool TerminalSelection::followEdits(const std::optional<QList<TerminalProvider::
     return set(forward ? Ends{start, end} : Ends{end, start});
 }
 
-TerminalSelection::Ends TerminalSelection::wordAround(QStringView text, qsizetype offset) {
+TerminalViewSelection::Ends TerminalViewSelection::wordAround(QStringView text, qsizetype offset) {
     qsizetype start = std::clamp<qsizetype>(offset, 0, text.size());
     qsizetype end = start;
     while (start > 0 && isWordCharacter(text[start - 1]))

@@ -10,7 +10,7 @@
 
 #include "providers/terminal_provider.h"
 
-class TerminalSelection {
+class TerminalViewSelection {
 public:
     // Anchor and extent: the anchor lies after the extent for a backward
     // selection; both are equal for a click without a drag.
