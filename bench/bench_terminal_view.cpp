@@ -40,8 +40,8 @@ public:
     // Takes text out again between two samples.
     static void remove(TerminalProvider& model, qsizetype position, qsizetype length,
                        qsizetype cursor) {
-        model.replaceText(position, length, {});
-        model.m_cursorOffset = cursor;
+        model.m_buffer.replace(position, length, {});
+        model.m_buffer.setCursor(cursor);
         model.notify();
     }
 };

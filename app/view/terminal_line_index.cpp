@@ -198,8 +198,8 @@ TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     return Damage{0, oldCount, lineCount(), true};
 }
 
-TerminalLineIndex::Damage
-TerminalLineIndex::applyEdits(QStringView text, const QList<TerminalProvider::TextEdit>& edits) {
+TerminalLineIndex::Damage TerminalLineIndex::applyEdits(QStringView text,
+                                                        const QList<TerminalBuffer::Edit>& edits) {
     if (edits.isEmpty()) {
         return text.size() == m_textLength ? Damage{} : rebuild(text);
     }

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
+#include "text/terminal_buffer.h"
 #include "view/terminal_metrics.h"
 
 class TerminalLineIndex {
@@ -56,7 +56,7 @@ public:
     Damage rebuild(QStringView text);
     // `edits` are the model's edits, oldest first, that turned the text this
     // index describes into `text`; inconsistent edits fall back to a rebuild.
-    Damage applyEdits(QStringView text, const QList<TerminalProvider::TextEdit>& edits);
+    Damage applyEdits(QStringView text, const QList<TerminalBuffer::Edit>& edits);
 
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     qsizetype textLength() const { return m_textLength; }

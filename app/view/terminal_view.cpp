@@ -10,7 +10,6 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 #include "view/terminal_painter.h"
@@ -30,8 +29,8 @@ constexpr qsizetype kSurroundingReach = 1024;
 
 } // namespace
 
-TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
-    : QAbstractScrollArea(parent), m_provider(provider),
+TerminalView::TerminalView(const TerminalTextSource* source, QWidget* parent)
+    : QAbstractScrollArea(parent), m_source(source),
       m_index(std::make_unique<TerminalLineIndex>(TerminalStyles::baseFont())),
       m_selection(std::make_unique<TerminalViewSelection>()),
       m_preedit(std::make_unique<TerminalPreedit>()) {
@@ -55,9 +54,9 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
     });
 
     m_index->rebuild(text());
-    if (m_provider) {
-        m_revision = m_provider->textRevision();
-        connect(m_provider, &TerminalProvider::changed, this, &TerminalView::onModelChanged);
+    if (m_source) {
+        m_revision = m_source->buffer().revision();
+        connect(m_source, &TerminalTextSource::changed, this, &TerminalView::onModelChanged);
     }
     updateScrollRanges();
 }
@@ -65,11 +64,11 @@ TerminalView::TerminalView(TerminalProvider* provider, QWidget* parent)
 TerminalView::~TerminalView() = default;
 
 QStringView TerminalView::text() const {
-    return m_provider ? QStringView(m_provider->terminalContent()) : QStringView();
+    return m_source ? QStringView(m_source->buffer().text()) : QStringView();
 }
 
 qsizetype TerminalView::cursorOffset() const {
-    return m_provider ? m_provider->cursorOffset() : 0;
+    return m_source ? m_source->buffer().cursor() : 0;
 }
 
 std::optional<std::pair<qsizetype, qsizetype>> TerminalView::selection() const {
@@ -261,14 +260,15 @@ void TerminalView::setFontPixels(int pixels) {
 }
 
 void TerminalView::onModelChanged() {
-    if (!m_provider) {
+    if (!m_source) {
         return;
     }
+    const TerminalBuffer& buffer = m_source->buffer();
     const QStringView content = text();
     TerminalLineIndex::Damage damage;
-    const quint64 revision = m_provider->textRevision();
+    const quint64 revision = buffer.revision();
     if (revision != m_revision) {
-        const auto edits = m_provider->editsSince(m_revision);
+        const auto edits = buffer.editsSince(m_revision);
         damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
         m_revision = revision;
         if (const auto before = m_selection->ends(); m_selection->followEdits(edits))

@@ -1,8 +1,8 @@
 #pragma once
 
-// The terminal area's text view: draws the screen text of the session model
-// with its coloured runs and the cursor bar, scrolls in both directions and
-// reports mouse selection. It keeps a line index and per-line cached runs and
+// The terminal area's text view: draws the screen text of a text source (the
+// session model) with its coloured runs and the cursor bar, scrolls in both
+// directions and reports mouse selection. It keeps a line index and per-line cached runs and
 // lays out and paints only the visible lines.
 //
 // It also takes the keyboard focus: each key goes to the key handler within
@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "providers/terminal_provider.h"
+#include "text/terminal_text_source.h"
 #include "view/terminal_metrics.h"
 #include <optional>
 #include <utility>
@@ -36,7 +36,8 @@ class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    explicit TerminalView(TerminalProvider* provider, QWidget* parent = nullptr);
+    // Reads the text only through `source` (the session model is one).
+    explicit TerminalView(const TerminalTextSource* source, QWidget* parent = nullptr);
     ~TerminalView() override;
 
     // Start and end offsets as the user made them (start after end for a
@@ -77,6 +78,8 @@ public:
     // The link address under a viewport position; empty when there is none.
     QString linkAt(QPoint viewportPosition) const;
     const TerminalLineIndex& lineIndex() const { return *m_index; }
+    // What the view shows; null once the source is gone.
+    const TerminalTextSource* textSource() const { return m_source; }
 
     // Handles a key-down or key-repeat event; false lets the key travel on.
     using KeyHandler = std::function<bool(QKeyEvent*)>;
@@ -138,7 +141,7 @@ private:
     void damage(const QRect& rect);
     void repaintTyped(const std::function<void()>& apply);
 
-    QPointer<TerminalProvider> m_provider;
+    QPointer<const TerminalTextSource> m_source;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
     quint64 m_revision = 0;
     std::unique_ptr<TerminalViewSelection> m_selection;

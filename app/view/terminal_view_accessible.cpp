@@ -5,6 +5,7 @@
 
 #include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
+#include "text/terminal_text_source.h"
 #include "view/terminal_view.h"
 #include "view/terminal_view_accessible_events.h"
 
@@ -38,7 +39,7 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 
 TerminalViewAccessible::TerminalViewAccessible(TerminalView* view)
     : QAccessibleWidget(view, QAccessible::Terminal) {
-    TerminalViewAccessibleEvents::attach(view, model());
+    TerminalViewAccessibleEvents::attach(view);
 }
 
 void TerminalViewAccessible::install() {
@@ -57,8 +58,8 @@ TerminalProvider* TerminalViewAccessible::model() const {
 }
 
 QStringView TerminalViewAccessible::content() const {
-    const TerminalProvider* sessionModel = model();
-    return sessionModel ? QStringView(sessionModel->terminalContent()) : QStringView();
+    const TerminalTextSource* source = view()->textSource();
+    return source ? QStringView(source->buffer().text()) : QStringView();
 }
 
 void* TerminalViewAccessible::interface_cast(QAccessible::InterfaceType type) {
@@ -112,8 +113,8 @@ void TerminalViewAccessible::setSelection(int selectionIndex, int startOffset, i
 }
 
 int TerminalViewAccessible::cursorPosition() const {
-    const TerminalProvider* sessionModel = model();
-    return sessionModel ? int(sessionModel->cursorOffset()) : 0;
+    const TerminalTextSource* source = view()->textSource();
+    return source ? int(source->buffer().cursor()) : 0;
 }
 
 void TerminalViewAccessible::setCursorPosition(int position) {

@@ -41,6 +41,7 @@ public:
 
 private:
     TerminalView* view() const;
+    // The session model, which a reader's caret move goes to.
     TerminalProvider* model() const;
     QStringView content() const;
 };

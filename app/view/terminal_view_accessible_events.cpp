@@ -2,12 +2,12 @@
 
 #include <QAccessible>
 
-#include "providers/terminal_provider.h"
+#include "text/terminal_text_source.h"
 #include "view/terminal_view.h"
 
 namespace {
 
-using TextEdit = TerminalProvider::TextEdit;
+using TextEdit = TerminalBuffer::Edit;
 
 // Where the text an edit inserted lies once the later edits are made; none
 // when a later edit changed it.
@@ -35,28 +35,27 @@ constexpr qsizetype kExcerptReach = 1024;
 
 } // namespace
 
-TerminalViewAccessibleEvents::TerminalViewAccessibleEvents(TerminalView* view,
-                                                           TerminalProvider* model)
-    : QObject(view), m_view(view), m_model(model) {
+TerminalViewAccessibleEvents::TerminalViewAccessibleEvents(TerminalView* view)
+    : QObject(view), m_view(view), m_source(view->textSource()) {
     setObjectName(QStringLiteral("accessibleEvents"));
-    if (m_model) {
-        m_revision = m_model->textRevision();
-        m_length = m_model->terminalContent().size();
-        m_cursor = m_model->cursorOffset();
-        m_excerpt = excerptAround(m_model->terminalContent(), m_cursor);
-        connect(m_model, &TerminalProvider::changed, this,
+    if (m_source) {
+        const TerminalBuffer& buffer = m_source->buffer();
+        m_revision = buffer.revision();
+        m_length = buffer.size();
+        m_caret = buffer.addMark(buffer.cursor(), TerminalBuffer::Gravity::StayBefore);
+        m_excerpt = excerptAround(buffer.text(), buffer.cursor());
+        connect(m_source, &TerminalTextSource::changed, this,
                 &TerminalViewAccessibleEvents::onModelChanged);
     }
     connect(view, &TerminalView::selectionChanged, this,
             &TerminalViewAccessibleEvents::onSelectionChanged);
 }
 
-TerminalViewAccessibleEvents* TerminalViewAccessibleEvents::attach(TerminalView* view,
-                                                                   TerminalProvider* model) {
+TerminalViewAccessibleEvents* TerminalViewAccessibleEvents::attach(TerminalView* view) {
     if (auto* existing =
             view->findChild<TerminalViewAccessibleEvents*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new TerminalViewAccessibleEvents(view, model);
+    return new TerminalViewAccessibleEvents(view);
 }
 
 QList<TerminalViewAccessibleEvents::Change>
@@ -111,15 +110,16 @@ TerminalViewAccessibleEvents::excerptAround(QStringView text, qsizetype cursor) 
 }
 
 void TerminalViewAccessibleEvents::onModelChanged() {
-    if (!m_model)
+    if (!m_source)
         return;
-    const QString& text = m_model->terminalContent();
-    const quint64 revision = m_model->textRevision();
-    const qsizetype cursor = m_model->cursorOffset();
+    const TerminalBuffer& buffer = m_source->buffer();
+    const QString& text = buffer.text();
+    const quint64 revision = buffer.revision();
+    const qsizetype cursor = buffer.cursor();
     // Nothing to build while no assistive technology listens.
     const bool active = QAccessible::isActive();
     if (active && revision != m_revision) {
-        if (const auto edits = m_model->editsSince(m_revision)) {
+        if (const auto edits = buffer.editsSince(m_revision)) {
             for (const Change& change : changes(*edits, text, std::move(m_excerpt))) {
                 if (change.inserted) {
                     QAccessibleTextInsertEvent inserted(m_view, int(change.position), change.text);
@@ -137,13 +137,14 @@ void TerminalViewAccessibleEvents::onModelChanged() {
             QAccessible::updateAccessibility(&inserted);
         }
     }
-    if (active && cursor != m_cursor) {
+    if (active && cursor != m_caret.offset()) {
         QAccessibleTextCursorEvent moved(m_view, int(cursor));
         QAccessible::updateAccessibility(&moved);
     }
     m_revision = revision;
     m_length = text.size();
-    m_cursor = cursor;
+    if (cursor != m_caret.offset())
+        m_caret = buffer.addMark(cursor, TerminalBuffer::Gravity::StayBefore);
     // Kept only while someone listens; none leaves removed text unknown.
     m_excerpt = active ? excerptAround(text, cursor) : Excerpt{};
 }
@@ -152,7 +153,7 @@ void TerminalViewAccessibleEvents::onSelectionChanged() {
     if (!QAccessible::isActive())
         return;
     const auto selection = m_view->selection();
-    const qsizetype cursor = m_model ? m_model->cursorOffset() : 0;
+    const qsizetype cursor = m_source ? m_source->buffer().cursor() : 0;
     const qsizetype start = selection ? std::min(selection->first, selection->second) : cursor;
     const qsizetype end = selection ? std::max(selection->first, selection->second) : cursor;
     QAccessibleTextSelectionEvent changed(m_view, int(start), int(end));

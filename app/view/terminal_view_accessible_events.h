@@ -1,8 +1,8 @@
 #pragma once
 
 // Tells assistive technology what changed in the terminal view: inserted and
-// removed text from the session model's edit journal, caret moves and
-// selection changes. Lives as a child of the view once an assistive
+// removed text from the buffer's edit journal, caret moves and selection
+// changes. Lives as a child of the view once an assistive
 // technology has asked for the view's interface.
 
 #include <QList>
@@ -10,18 +10,19 @@
 #include <QPointer>
 #include <QString>
 
-#include "providers/terminal_provider.h"
+#include "text/terminal_buffer.h"
 
+class TerminalTextSource;
 class TerminalView;
 
 class TerminalViewAccessibleEvents : public QObject {
     Q_OBJECT
 
 public:
-    TerminalViewAccessibleEvents(TerminalView* view, TerminalProvider* model);
+    explicit TerminalViewAccessibleEvents(TerminalView* view);
 
     // The notifier of `view`, made on first use.
-    static TerminalViewAccessibleEvents* attach(TerminalView* view, TerminalProvider* model);
+    static TerminalViewAccessibleEvents* attach(TerminalView* view);
 
     // One removal or insertion as a reader hears it, at its position at that step.
     struct Change {
@@ -39,9 +40,9 @@ public:
     };
     // What `edits` (oldest first) did, for the text they ended in; removed
     // text is read from `before`.
-    static QList<Change> changes(const QList<TerminalProvider::TextEdit>& edits, QStringView text,
+    static QList<Change> changes(const QList<TerminalBuffer::Edit>& edits, QStringView text,
                                  Excerpt before);
-    static QList<Change> changes(const QList<TerminalProvider::TextEdit>& edits, QStringView text);
+    static QList<Change> changes(const QList<TerminalBuffer::Edit>& edits, QStringView text);
     // The excerpt kept between edits: the text around the cursor, where
     // Backspace, Delete and overwrite remove it.
     static Excerpt excerptAround(QStringView text, qsizetype cursor);
@@ -51,9 +52,12 @@ private:
     void onSelectionChanged();
 
     TerminalView* m_view;
-    QPointer<TerminalProvider> m_model;
+    QPointer<const TerminalTextSource> m_source;
     quint64 m_revision = 0;
     qsizetype m_length = 0;
-    qsizetype m_cursor = 0;
+    // Where the caret was last announced, carried along by the text's edits:
+    // text written before it moves it without a move of its own, while the
+    // caret going over typed text, or anywhere else, is a move.
+    TerminalBuffer::Mark m_caret;
     Excerpt m_excerpt; // of the text at m_revision
 };

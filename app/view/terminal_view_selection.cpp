@@ -23,8 +23,7 @@ bool TerminalViewSelection::set(std::optional<Ends> ends) {
     return true;
 }
 
-bool TerminalViewSelection::followEdits(
-    const std::optional<QList<TerminalProvider::TextEdit>>& edits) {
+bool TerminalViewSelection::followEdits(const std::optional<QList<TerminalBuffer::Edit>>& edits) {
     if (!m_ends)
         return false;
     // A click's collapsed selection only placed the cursor; an edit ends it.
@@ -32,7 +31,7 @@ bool TerminalViewSelection::followEdits(
         return set(std::nullopt); // or where the characters went is unknown
     const bool forward = m_ends->first <= m_ends->second;
     auto [start, end] = *ordered();
-    for (const TerminalProvider::TextEdit& edit : *edits) {
+    for (const TerminalBuffer::Edit& edit : *edits) {
         const qsizetype removedEnd = edit.position + edit.removed;
         if (edit.removed > 0 && edit.position < end && removedEnd > start)
             return set(std::nullopt); // its characters are gone

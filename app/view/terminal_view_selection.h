@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "providers/terminal_provider.h"
+#include "text/terminal_buffer.h"
 
 class TerminalViewSelection {
 public:
@@ -25,7 +25,7 @@ public:
     // Keeps the selection on its characters through `edits` (oldest first);
     // nullopt edits (the journal no longer reaches back) end it. False when
     // it did not change.
-    bool followEdits(const std::optional<QList<TerminalProvider::TextEdit>>& edits);
+    bool followEdits(const std::optional<QList<TerminalBuffer::Edit>>& edits);
 
     // The word (letters, digits and "_") around `offset`; empty when none.
     static Ends wordAround(QStringView text, qsizetype offset);

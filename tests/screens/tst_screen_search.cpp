@@ -165,6 +165,63 @@ private slots:
                                              Qt::CaseInsensitive));
     }
 
+    // A text of several slices edited at random, also while the search is
+    // still under way and right at the slices' seams: only what the edits
+    // reached is searched again, and the result is still a fresh search's.
+    void followsEditsAcrossSlices_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("whileScanning");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("code") << "DS#" << false << 5u;
+        QTest::newRow("code, while scanning") << "DS#" << true << 6u;
+        QTest::newRow("line break") << "9\nCA" << false << 7u;
+        QTest::newRow("line break, while scanning") << "9\nCA" << true << 8u;
+        QTest::newRow("one letter") << "A" << false << 9u;
+    }
+    void followsEditsAcrossSlices() {
+        QFETCH(QString, query);
+        QFETCH(bool, whileScanning);
+        QFETCH(quint32, seed);
+        auto provider = makeProvider(kNoGateway);
+        QString text;
+        const QString line = QStringLiteral("CA1501 PEKSHA 0800 0955 DS# A9 F8 Y9 B9\n");
+        while (text.size() < 3 * ScreenSearch::sliceLength)
+            text += line;
+        typeScreen(*provider, text, text.size() / 2);
+        ScreenSearch search(provider.get());
+        search.setQuery(query);
+        if (!whileScanning)
+            QVERIFY(waitComplete(search));
+
+        QRandomGenerator random(seed);
+        const QStringList pieces{QStringLiteral("DS#"), QStringLiteral("9\nCA"),
+                                 QStringLiteral("x"), QStringLiteral("D"), QStringLiteral("\n")};
+        for (int step = 0; step < 60; ++step) {
+            const qsizetype length = provider->terminalContent().size();
+            // Half the edits land within a few characters of a seam.
+            qsizetype at = qsizetype(random.bounded(int(length) + 1));
+            if (step % 2 == 0) {
+                const qsizetype seam = ScreenSearch::sliceLength * random.bounded(1, 3);
+                at = std::clamp<qsizetype>(seam + random.bounded(-4, 5), 0, length);
+            }
+            provider->setCursorOffset(at);
+            if (random.bounded(3) == 0)
+                provider->deleteAtCursor();
+            else
+                provider->insertAtCursor(pieces[random.bounded(int(pieces.size()))]);
+            if (whileScanning && step % 10 == 0)
+                QVERIFY(waitComplete(search));
+        }
+        QVERIFY(waitComplete(search));
+        const QList<qsizetype> expected =
+            reference(provider->terminalContent(), query, Qt::CaseInsensitive);
+        QCOMPARE(search.matches().size(), expected.size());
+        QCOMPARE(search.matches(), expected);
+        QVERIFY(search.currentIndex() >= 0);
+        search.next();
+        QVERIFY(search.currentIndex() >= 0);
+    }
+
     void clearedScreenHasNoMatches() {
         auto provider = makeProvider(kNoGateway);
         typeScreen(*provider, QStringLiteral("> AV PEK\nPEK"), 3);

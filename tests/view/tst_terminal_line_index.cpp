@@ -6,7 +6,7 @@
 #include "view/terminal_line_index.h"
 
 using namespace Qt::Literals::StringLiterals;
-using Edit = TerminalProvider::TextEdit;
+using Edit = TerminalBuffer::Edit;
 
 namespace {
 

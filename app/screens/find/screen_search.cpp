@@ -4,32 +4,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "providers/terminal_provider.h"
+#include "text/terminal_text_source.h"
 
-namespace {
+using Gravity = TerminalBuffer::Gravity;
 
-// Where a position before an edit lies after it; a position inside the
-// removed range collapses onto the edit's start.
-qsizetype mapStart(qsizetype p, const TerminalProvider::TextEdit& edit) {
-    if (p < edit.position)
-        return p;
-    if (p >= edit.position + edit.removed)
-        return p + edit.inserted - edit.removed;
-    return edit.position;
-}
-
-qsizetype mapEnd(qsizetype p, const TerminalProvider::TextEdit& edit) {
-    if (p <= edit.position)
-        return p;
-    if (p >= edit.position + edit.removed)
-        return p + edit.inserted - edit.removed;
-    return edit.position + edit.inserted;
-}
-
-} // namespace
-
-ScreenSearch::ScreenSearch(TerminalProvider* provider, QObject* parent)
-    : QObject(parent), m_provider(provider), m_scanTimer(new QTimer(this)) {
+ScreenSearch::ScreenSearch(const TerminalTextSource* source, QObject* parent)
+    : QObject(parent), m_source(source), m_scanTimer(new QTimer(this)) {
     m_scanTimer->setSingleShot(true);
     m_scanTimer->setInterval(0);
     connect(m_scanTimer, &QTimer::timeout, this, [this] {
@@ -37,20 +17,34 @@ ScreenSearch::ScreenSearch(TerminalProvider* provider, QObject* parent)
             scheduleScan();
         emit changed();
     });
-    if (provider) {
-        m_revision = provider->textRevision();
-        connect(provider, &TerminalProvider::changed, this, &ScreenSearch::onModelChanged);
+    if (source) {
+        m_revision = source->buffer().revision();
+        connect(source, &TerminalTextSource::changed, this, &ScreenSearch::onTextChanged);
     }
 }
 
 ScreenSearch::~ScreenSearch() = default;
 
+const TerminalBuffer* ScreenSearch::buffer() const {
+    return m_source ? &m_source->buffer() : nullptr;
+}
+
+std::optional<qsizetype> ScreenSearch::currentMatch() const {
+    const qsizetype current = m_current.offset();
+    return current >= 0 ? std::optional(current) : std::nullopt;
+}
+
+void ScreenSearch::setCurrent(qsizetype offset) {
+    // Text typed at its start goes before it, as the match moves on with it.
+    m_current = buffer()->addMark(offset, Gravity::MoveAfter);
+}
+
 void ScreenSearch::setQuery(const QString& query) {
     if (query == m_query)
         return;
     // Typing on keeps the place: the next search starts where the current match is.
-    if (m_current)
-        m_anchor = *m_current;
+    if (const auto current = currentMatch())
+        m_anchor = *current;
     m_query = query;
     restart();
 }
@@ -60,26 +54,32 @@ void ScreenSearch::setCaseSensitive(bool caseSensitive) {
     if (wanted == m_caseSensitive)
         return;
     m_caseSensitive = wanted;
-    if (m_current)
-        m_anchor = *m_current;
+    if (const auto current = currentMatch())
+        m_anchor = *current;
     restart();
 }
 
 void ScreenSearch::restart() {
     m_scanTimer->stop();
+    m_blocks.clear();
     m_matches.clear();
     m_current.reset();
+    m_backTo.reset();
+    m_forwardFrom.reset();
     m_complete = true;
-    if (m_provider)
-        m_revision = m_provider->textRevision();
-    if (m_query.isEmpty() || !m_provider) {
+    const TerminalBuffer* text = buffer();
+    if (text)
+        m_revision = text->revision();
+    if (m_query.isEmpty() || !text) {
         emit changed();
         return;
     }
-    const qsizetype length = m_provider->terminalContent().size();
-    const qsizetype anchor = m_anchor >= 0 ? m_anchor : m_provider->cursorOffset();
-    m_backTo = std::clamp<qsizetype>(anchor + 1, 0, length);
-    m_forwardFrom = m_backTo;
+    const qsizetype anchor = m_anchor >= 0 ? m_anchor : text->cursor();
+    const qsizetype start = std::clamp<qsizetype>(anchor + 1, 0, text->size());
+    // Text inserted at either frontier lies in the searched part, where an
+    // edit is searched again at once; the parts still to search never grow.
+    m_backTo = text->addMark(start, Gravity::StayBefore);
+    m_forwardFrom = text->addMark(start, Gravity::MoveAfter);
     m_complete = false;
     // The nearest match now; the rest of the text in the turns that follow.
     if (!scanSome(sliceBudgetMs, true))
@@ -88,33 +88,38 @@ void ScreenSearch::restart() {
 }
 
 bool ScreenSearch::scanSome(int budgetMs, bool untilCurrent) {
-    if (m_complete || !m_provider)
+    const TerminalBuffer* text = buffer();
+    if (m_complete || !text)
         return true;
-    const qsizetype length = m_provider->terminalContent().size();
     QElapsedTimer clock;
     clock.start();
     do {
-        if (m_backTo > 0) {
-            const qsizetype from = std::max<qsizetype>(0, m_backTo - sliceLength);
-            const QList<qsizetype> found = findIn(from, m_backTo);
-            for (auto it = found.crbegin(); it != found.crend(); ++it)
-                m_matches.prepend(*it);
-            if (!m_current && !found.isEmpty())
-                m_current = found.last();
-            m_backTo = from;
-        } else if (m_forwardFrom < length) {
-            const qsizetype to = std::min(length, m_forwardFrom + sliceLength);
-            const QList<qsizetype> found = findIn(m_forwardFrom, to);
-            m_matches.append(found);
-            if (!m_current && !found.isEmpty())
-                m_current = found.first();
-            m_forwardFrom = to;
+        const qsizetype backTo = m_backTo.offset();
+        const qsizetype forwardFrom = m_forwardFrom.offset();
+        if (backTo > 0) {
+            const qsizetype from = std::max<qsizetype>(0, backTo - sliceLength);
+            Block block = searchBlock(from, backTo);
+            for (auto it = block.starts.crbegin(); it != block.starts.crend(); ++it)
+                m_matches.prepend(from + *it);
+            if (!m_current.isValid() && !block.starts.isEmpty())
+                setCurrent(from + block.starts.last());
+            m_blocks.push_front(std::move(block));
+            m_backTo.set(from);
+        } else if (forwardFrom < text->size()) {
+            const qsizetype to = std::min(text->size(), forwardFrom + sliceLength);
+            Block block = searchBlock(forwardFrom, to);
+            for (qsizetype start : std::as_const(block.starts))
+                m_matches.append(forwardFrom + start);
+            if (!m_current.isValid() && !block.starts.isEmpty())
+                setCurrent(forwardFrom + block.starts.first());
+            m_blocks.push_back(std::move(block));
+            m_forwardFrom.set(to);
         } else {
             m_complete = true;
         }
         // Once the current match is known, a short text is still finished at
         // once, while a long one goes on in the next turns.
-    } while (!m_complete && clock.elapsed() < (untilCurrent && m_current ? 1 : budgetMs));
+    } while (!m_complete && clock.elapsed() < (untilCurrent && m_current.isValid() ? 1 : budgetMs));
     return m_complete;
 }
 
@@ -122,111 +127,112 @@ void ScreenSearch::scheduleScan() {
     m_scanTimer->start();
 }
 
-QList<qsizetype> ScreenSearch::findIn(qsizetype from, qsizetype to) const {
-    QList<qsizetype> found;
-    const QString& text = m_provider->terminalContent();
+ScreenSearch::Block ScreenSearch::searchBlock(qsizetype from, qsizetype to) const {
+    const TerminalBuffer& buffer = *this->buffer();
+    const QString& text = buffer.text();
     const qsizetype n = m_query.size();
-    from = std::max<qsizetype>(0, from);
-    to = std::min(to, text.size());
-    if (n == 0 || from >= to)
-        return found;
+    Block block;
+    from = std::clamp<qsizetype>(from, 0, text.size());
+    to = std::clamp<qsizetype>(to, from, text.size());
     // A match may start in the range and end behind it.
     const qsizetype end = std::min(text.size(), to + n - 1);
+    block.range = buffer.addRange(from, end);
+    block.tail = end - to;
     const QStringView haystack = QStringView(text).mid(from, end - from);
     qsizetype at = 0;
     while ((at = haystack.indexOf(m_query, at, m_caseSensitive)) >= 0 && from + at < to) {
-        found.append(from + at);
+        block.starts.append(at);
         ++at;
     }
-    return found;
+    return block;
 }
 
-void ScreenSearch::onModelChanged() {
-    if (!m_provider || m_provider->textRevision() == m_revision)
+void ScreenSearch::onTextChanged() {
+    const TerminalBuffer* text = buffer();
+    if (!text || text->revision() == m_revision)
         return;
-    if (m_query.isEmpty()) {
-        m_revision = m_provider->textRevision();
+    m_revision = text->revision();
+    if (m_query.isEmpty())
         return;
+    searchTouched();
+    collectMatches();
+
+    qsizetype current = m_current.offset();
+    if (current >= 0 && !std::binary_search(m_matches.cbegin(), m_matches.cend(), current)) {
+        // Its match is broken: the nearest match at or behind where it was.
+        const auto it = std::lower_bound(m_matches.cbegin(), m_matches.cend(), current);
+        current = it != m_matches.cend() ? *it : m_matches.isEmpty() ? -1 : m_matches.last();
     }
-    // A scan under way started from offsets the edits have moved.
-    if (!m_complete || !followEdits()) {
-        if (m_current)
-            m_anchor = *m_current;
-        restart();
-        return;
+    if (current < 0 && !m_matches.isEmpty() && m_complete) {
+        // The first match to appear: the nearest one at or before the cursor.
+        const auto it = std::upper_bound(m_matches.cbegin(), m_matches.cend(), text->cursor());
+        current = it != m_matches.cbegin() ? *std::prev(it) : m_matches.first();
     }
+    if (current < 0)
+        m_current.reset();
+    else if (current != m_current.offset())
+        setCurrent(current);
     emit changed();
 }
 
-bool ScreenSearch::followEdits() {
-    const std::optional<QList<TerminalProvider::TextEdit>> edits =
-        m_provider->editsSince(m_revision);
-    if (!edits)
-        return false;
-    m_revision = m_provider->textRevision();
+void ScreenSearch::searchTouched() {
     const qsizetype n = m_query.size();
-    // Start offsets that must be checked again in the final text.
-    QList<std::pair<qsizetype, qsizetype>> dirty;
-    std::optional<qsizetype> current = m_current;
-    bool currentLost = false;
-    for (const TerminalProvider::TextEdit& edit : *edits) {
-        const qsizetype delta = edit.inserted - edit.removed;
-        // Matches that reach into the removed range, or across the edit's
-        // start, are broken; those behind it move.
-        QList<qsizetype> kept;
-        kept.reserve(m_matches.size());
-        for (qsizetype start : std::as_const(m_matches)) {
-            if (start + n <= edit.position)
-                kept.append(start);
-            else if (start >= edit.position + edit.removed)
-                kept.append(start + delta);
-        }
-        m_matches = std::move(kept);
-        if (current) {
-            if (*current + n <= edit.position) {
-            } else if (*current >= edit.position + edit.removed) {
-                *current += delta;
-            } else {
-                current = edit.position;
-                currentLost = true;
+    const qsizetype territoryStart = m_backTo.offset();
+    const qsizetype territoryEnd = m_forwardFrom.offset();
+    std::deque<Block> kept;
+    qsizetype covered = territoryStart; // starts before it are held by `kept`
+    // [covered, gapEnd) was edited (or its block dropped): matches starting
+    // up to n - 1 before it may reach into it, so those are searched again
+    // too, and a small block before it is taken in whole rather than split.
+    const auto searchGap = [&](qsizetype gapEnd) {
+        qsizetype from = std::max(territoryStart, covered - (n - 1));
+        while (!kept.empty() && kept.back().startsEnd() > from) {
+            Block& last = kept.back();
+            const qsizetype start = last.range.start();
+            if (from <= start || last.startsEnd() - start < sliceLength / 2) {
+                from = start;
+                kept.pop_back();
+                continue;
             }
+            const auto cut =
+                std::lower_bound(last.starts.cbegin(), last.starts.cend(), from - start);
+            last.starts.erase(cut, last.starts.cend());
+            last.tail += last.startsEnd() - from;
+            break;
         }
-        for (auto& range : dirty)
-            range = {mapStart(range.first, edit), mapEnd(range.second, edit)};
-        dirty.append({edit.position - n + 1, edit.position + edit.inserted});
+        for (qsizetype at = from; at < gapEnd; at += sliceLength)
+            kept.push_back(searchBlock(at, std::min(gapEnd, at + sliceLength)));
+        covered = gapEnd;
+    };
+    bool dropped = false;
+    for (Block& block : m_blocks) {
+        if (!block.range.isValid()) {
+            dropped = true;
+            continue;
+        }
+        const qsizetype start = block.range.start();
+        if (dropped || start != covered)
+            searchGap(start);
+        covered = block.startsEnd();
+        kept.push_back(std::move(block));
+        dropped = false;
     }
-    for (const auto& [from, to] : std::as_const(dirty))
-        mergeIn(findIn(from, to));
-
-    if (current &&
-        (currentLost || !std::binary_search(m_matches.cbegin(), m_matches.cend(), *current))) {
-        // The nearest match at or behind where the current one was.
-        const auto it = std::lower_bound(m_matches.cbegin(), m_matches.cend(), *current);
-        if (it != m_matches.cend())
-            current = *it;
-        else if (!m_matches.isEmpty())
-            current = m_matches.last();
-        else
-            current.reset();
-    }
-    if (!current && !m_matches.isEmpty()) {
-        // The first match to appear: the nearest one at or before the cursor.
-        const auto it =
-            std::upper_bound(m_matches.cbegin(), m_matches.cend(), m_provider->cursorOffset());
-        current = it != m_matches.cbegin() ? *std::prev(it) : m_matches.first();
-    }
-    m_current = current;
-    return true;
+    if (dropped || covered != territoryEnd)
+        searchGap(std::max(covered, territoryEnd));
+    m_blocks = std::move(kept);
 }
 
-void ScreenSearch::mergeIn(const QList<qsizetype>& found) {
-    if (found.isEmpty())
-        return;
-    QList<qsizetype> merged;
-    merged.reserve(m_matches.size() + found.size());
-    std::set_union(m_matches.cbegin(), m_matches.cend(), found.cbegin(), found.cend(),
-                   std::back_inserter(merged));
-    m_matches = std::move(merged);
+void ScreenSearch::collectMatches() {
+    qsizetype count = 0;
+    for (const Block& block : m_blocks)
+        count += block.starts.size();
+    m_matches.clear();
+    m_matches.reserve(count);
+    for (const Block& block : m_blocks) {
+        const qsizetype base = block.range.start();
+        for (qsizetype start : block.starts)
+            m_matches.append(base + start);
+    }
 }
 
 std::pair<qsizetype, qsizetype> ScreenSearch::matchesTouching(qsizetype from, qsizetype to) const {
@@ -237,10 +243,11 @@ std::pair<qsizetype, qsizetype> ScreenSearch::matchesTouching(qsizetype from, qs
 }
 
 qsizetype ScreenSearch::currentIndex() const {
-    if (!m_current)
+    const qsizetype current = m_current.offset();
+    if (current < 0)
         return -1;
-    const auto it = std::lower_bound(m_matches.cbegin(), m_matches.cend(), *m_current);
-    if (it == m_matches.cend() || *it != *m_current)
+    const auto it = std::lower_bound(m_matches.cbegin(), m_matches.cend(), current);
+    if (it == m_matches.cend() || *it != current)
         return -1;
     return it - m_matches.cbegin();
 }
@@ -262,6 +269,6 @@ void ScreenSearch::step(int direction) {
         index = direction > 0 ? 0 : count - 1;
     else
         index = (index + direction + count) % count;
-    m_current = m_matches[index];
+    setCurrent(m_matches[index]);
     emit changed();
 }

@@ -4,21 +4,25 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <optional>
 #include <utility>
 
-class TerminalProvider;
+#include "text/terminal_buffer.h"
+
+class TerminalTextSource;
 class QTimer;
 
-// Finds every occurrence of a query in the session model's screen text.
-// A long text is scanned in slices from the anchor outwards, so the nearest
-// match is known at once; later output is followed through the model's edit
-// journal instead of searching the whole text again.
+// Finds every occurrence of a query in the screen text. A long text is
+// scanned in slices from the anchor outwards, so the nearest match is known
+// at once. What has been searched is held as ranges of the buffer: an edit
+// drops the ranges it reached into, and only the text they held (and new
+// text) is searched again.
 class ScreenSearch : public QObject {
     Q_OBJECT
 
 public:
-    explicit ScreenSearch(TerminalProvider* provider, QObject* parent = nullptr);
+    explicit ScreenSearch(const TerminalTextSource* source, QObject* parent = nullptr);
     ~ScreenSearch() override;
 
     QString query() const { return m_query; }
@@ -37,7 +41,7 @@ public:
     std::pair<qsizetype, qsizetype> matchesTouching(qsizetype from, qsizetype to) const;
     // -1 when there is no current match.
     qsizetype currentIndex() const;
-    std::optional<qsizetype> currentMatch() const { return m_current; }
+    std::optional<qsizetype> currentMatch() const;
     // False while slices of the text are still to be searched.
     bool isComplete() const { return m_complete; }
 
@@ -53,28 +57,42 @@ signals:
     void changed();
 
 private:
+    // A searched stretch: the matches that start in it, relative to its
+    // start. Its range reaches behind the last start it covers by the query's
+    // length less one, so an edit to any character of its matches drops it.
+    struct Block {
+        TerminalBuffer::Range range;
+        qsizetype tail = 0; // from the end of the starts it covers to the range's end
+        QList<qsizetype> starts;
+        qsizetype startsEnd() const { return range.end() - tail; }
+    };
+
+    const TerminalBuffer* buffer() const;
     void restart();
     // Searches for a while (or until there is a current match); true when
     // everything is searched.
     bool scanSome(int budgetMs, bool untilCurrent = false);
     void scheduleScan();
-    void onModelChanged();
-    bool followEdits();
-    // Start offsets in [from, to) of the present text.
-    QList<qsizetype> findIn(qsizetype from, qsizetype to) const;
-    void mergeIn(const QList<qsizetype>& found);
+    void onTextChanged();
+    // Searches again what the edits since the last look reached into.
+    void searchTouched();
+    // The starts in [from, to) of the present text, as a block.
+    Block searchBlock(qsizetype from, qsizetype to) const;
+    void collectMatches();
+    void setCurrent(qsizetype offset);
     void step(int direction);
 
-    QPointer<TerminalProvider> m_provider;
+    QPointer<const TerminalTextSource> m_source;
     QString m_query;
     Qt::CaseSensitivity m_caseSensitive = Qt::CaseInsensitive;
-    qsizetype m_anchor = -1; // -1: the model's cursor
+    qsizetype m_anchor = -1; // -1: the cursor
     QList<qsizetype> m_matches;
-    std::optional<qsizetype> m_current;
+    std::deque<Block> m_blocks;     // in text order, covering [m_backTo, m_forwardFrom)
+    TerminalBuffer::Mark m_current; // the current match's start
     quint64 m_revision = 0;
     bool m_complete = true;
-    // Still to search: [0, m_backTo) backwards, then [m_forwardFrom, length).
-    qsizetype m_backTo = 0;
-    qsizetype m_forwardFrom = 0;
+    // Still to search: [0, m_backTo) backwards, then [m_forwardFrom, end).
+    TerminalBuffer::Mark m_backTo;
+    TerminalBuffer::Mark m_forwardFrom;
     QTimer* m_scanTimer = nullptr;
 };
