@@ -1,5 +1,6 @@
 #include "services/user_agent.h"
 
+#include <QString>
 #include <QSysInfo>
 #include <QtGlobal>
 

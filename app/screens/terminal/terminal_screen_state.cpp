@@ -19,7 +19,6 @@
 #include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/parts/terminal_focus.h"
 #include "screens/terminal/parts/view_follow.h"
-#include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_scroll_strip.h"
 #include "screens/terminal/terminal_view.h"
 
@@ -30,7 +29,7 @@ constexpr double kDefaultViewportHeight = 600;
 
 } // namespace
 
-TerminalScreenState::TerminalScreenState(TerminalScreen* screen, TerminalProvider* model)
+TerminalScreenState::TerminalScreenState(QWidget* screen, TerminalProvider* model)
     : QObject(screen), m_screen(screen), m_terminalProvider(model) {
     m_lastScrollToCursorTick = model->scrollToCursorTick();
     m_lastClearNonce = model->terminalClearNonce();
@@ -42,7 +41,7 @@ TerminalScreenState::TerminalScreenState(TerminalScreen* screen, TerminalProvide
 TerminalScreenState::~TerminalScreenState() = default;
 
 void TerminalScreenState::build() {
-    TerminalScreen* screen = m_screen;
+    QWidget* screen = m_screen;
     TerminalProvider* model = m_terminalProvider;
     screen->setAutoFillBackground(true);
     QPalette palette = screen->palette();

@@ -14,10 +14,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
-#include "screens/terminal/terminal_screen.h"
 
 class FindBar;
 class KeyInput;
@@ -40,10 +40,10 @@ class TerminalScreenState : public QObject {
 
 public:
     // Builds the screen of `model` into `screen`.
-    TerminalScreenState(TerminalScreen* screen, TerminalProvider* model);
+    TerminalScreenState(QWidget* screen, TerminalProvider* model);
     ~TerminalScreenState() override;
 
-    TerminalScreen* screen() const { return m_screen; }
+    QWidget* screen() const { return m_screen; }
     TerminalProvider* terminalProvider() const { return m_terminalProvider; }
 
     // ---- the parts -------------------------------------------------------
@@ -96,7 +96,7 @@ private:
     QWidget* buildViewportArea();
     void showPendingWarning();
 
-    QPointer<TerminalScreen> m_screen;
+    QPointer<QWidget> m_screen;
     QPointer<TerminalProvider> m_terminalProvider;
     TerminalView* m_view = nullptr;
     QWidget* m_frameProbe = nullptr;
