@@ -7,6 +7,7 @@
 #include "services/credential_store.h"
 #include "services/http_support.h"
 #include "services/keychain_credential_store.h"
+#include "services/network_proxy.h"
 #include "services/preferences_store.h"
 #include "services/settings_preferences_store.h"
 
@@ -170,6 +171,10 @@ QCoro::Task<void> TerminalProvider::initializePreferences() {
     if (!self)
         co_return;
     co_await loadLlmConfig();
+    if (!self)
+        co_return;
+    // The proxy is the program's, not the model's; each start applies the stored one.
+    co_await NetworkProxy::restore(m_prefs, m_credentials);
     if (!self)
         co_return;
     loadConfirmAssistantCommands();

@@ -4,6 +4,7 @@
 #include "providers/terminal_provider.h"
 #include "services/credential_store.h"
 #include "services/in_memory_credential_store.h"
+#include "services/network_proxy.h"
 #include "services/settings_preferences_store.h"
 
 #include <QFile>
@@ -115,6 +116,20 @@ private slots:
     }
 
     // --- start ----------------------------------------------------------------
+
+    // The proxy stored by an earlier run is the one the clients use once the
+    // model has loaded, not the system's until the settings page is saved again.
+    void storedProxyIsAppliedAtStart() {
+        NetworkProxy::apply(ProxySettings{});
+        storeValue(QStringLiteral("network_proxy_mode"), QStringLiteral("manual"));
+        storeValue(QStringLiteral("network_proxy_host"), QStringLiteral("proxy.desk.example"));
+        storeValue(QStringLiteral("network_proxy_port"), QStringLiteral("3128"));
+        auto model = start();
+        QCOMPARE(NetworkProxy::current().mode, ProxySettings::Mode::Manual);
+        QCOMPARE(NetworkProxy::current().host, QStringLiteral("proxy.desk.example"));
+        QCOMPARE(NetworkProxy::current().port, 3128);
+        NetworkProxy::apply(ProxySettings{});
+    }
 
     void firstStartHasDefaultsAndWritesNothing() {
         auto model = start();
