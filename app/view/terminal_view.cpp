@@ -271,7 +271,7 @@ void TerminalView::onModelChanged() {
         const auto edits = buffer.editsSince(m_revision);
         damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
         m_revision = revision;
-        if (const auto before = m_selection->ends(); m_selection->followEdits(edits))
+        if (const auto before = m_selection->reported(); m_selection->textChanged())
             selectionMoved(before);
     } else if (content.size() != m_index->textLength()) {
         damage = m_index->rebuild(content);
@@ -331,7 +331,11 @@ void TerminalView::updateScrollRanges() {
 }
 
 void TerminalView::setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection) {
-    if (const auto before = m_selection->ends(); m_selection->set(selection))
+    if (!m_source) {
+        return;
+    }
+    if (const auto before = m_selection->reported();
+        m_selection->set(m_source->buffer(), selection))
         selectionMoved(before);
 }
 

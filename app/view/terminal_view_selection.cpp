@@ -10,40 +10,39 @@ bool isWordCharacter(QChar c) {
 
 } // namespace
 
-std::optional<TerminalViewSelection::Ends> TerminalViewSelection::ordered() const {
-    if (!m_ends)
+std::optional<TerminalViewSelection::Ends> TerminalViewSelection::ends() const {
+    if (!m_range.isValid())
         return std::nullopt;
-    return Ends{std::min(m_ends->first, m_ends->second), std::max(m_ends->first, m_ends->second)};
+    const qsizetype start = m_range.start();
+    const qsizetype end = m_range.end();
+    return m_backward ? Ends{end, start} : Ends{start, end};
 }
 
-bool TerminalViewSelection::set(std::optional<Ends> ends) {
-    if (ends == m_ends)
+std::optional<TerminalViewSelection::Ends> TerminalViewSelection::ordered() const {
+    if (!m_range.isValid())
+        return std::nullopt;
+    return Ends{m_range.start(), m_range.end()};
+}
+
+bool TerminalViewSelection::set(const TerminalBuffer& buffer, std::optional<Ends> ends) {
+    if (ends == m_reported && ends == this->ends())
         return false;
-    m_ends = ends;
+    m_range = ends ? buffer.addRange(std::min(ends->first, ends->second),
+                                     std::max(ends->first, ends->second))
+                   : TerminalBuffer::Range();
+    m_backward = ends && ends->first > ends->second;
+    m_reported = this->ends();
     return true;
 }
 
-bool TerminalViewSelection::followEdits(const std::optional<QList<TerminalBuffer::Edit>>& edits) {
-    if (!m_ends)
+bool TerminalViewSelection::textChanged() {
+    if (m_reported && m_reported->first == m_reported->second)
+        m_range = TerminalBuffer::Range();
+    const std::optional<Ends> now = ends();
+    if (now == m_reported)
         return false;
-    // A click's collapsed selection only placed the cursor; an edit ends it.
-    if (!edits || m_ends->first == m_ends->second)
-        return set(std::nullopt); // or where the characters went is unknown
-    const bool forward = m_ends->first <= m_ends->second;
-    auto [start, end] = *ordered();
-    for (const TerminalBuffer::Edit& edit : *edits) {
-        const qsizetype removedEnd = edit.position + edit.removed;
-        if (edit.removed > 0 && edit.position < end && removedEnd > start)
-            return set(std::nullopt); // its characters are gone
-        const qsizetype shift = edit.inserted - edit.removed;
-        if (removedEnd <= start) {
-            start += shift;
-            end += shift;
-        } else if (edit.position < end) {
-            end += edit.inserted; // typed inside the selection
-        }
-    }
-    return set(forward ? Ends{start, end} : Ends{end, start});
+    m_reported = now;
+    return true;
 }
 
 TerminalViewSelection::Ends TerminalViewSelection::wordAround(QStringView text, qsizetype offset) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // The terminal view's mouse selection: where it was begun and where it was
-// extended to, kept on its characters through the text's edits.
+// extended to, held as a range of the buffer, so that it stays on the
+// characters it was made on. Text inserted at either end stays outside; an
+// edit inside it ends it, so a copy never takes text the operator did not
+// select.
 
-#include <QList>
 #include <QStringView>
 #include <optional>
 #include <utility>
@@ -16,20 +18,23 @@ public:
     // selection; both are equal for a click without a drag.
     using Ends = std::pair<qsizetype, qsizetype>;
 
-    std::optional<Ends> ends() const { return m_ends; }
+    std::optional<Ends> ends() const;
+    // The ends as last set or followed, which is what was drawn.
+    std::optional<Ends> reported() const { return m_reported; }
     // The selected range with its start before its end; nullopt for none.
     std::optional<Ends> ordered() const;
     // False when it was already so.
-    bool set(std::optional<Ends> ends);
-
-    // Keeps the selection on its characters through `edits` (oldest first);
-    // nullopt edits (the journal no longer reaches back) end it. False when
-    // it did not change.
-    bool followEdits(const std::optional<QList<TerminalBuffer::Edit>>& edits);
+    bool set(const TerminalBuffer& buffer, std::optional<Ends> ends);
+    // After the text changed: a click's collapsed selection only placed the
+    // cursor and ends with any edit; a range an edit reached into is gone.
+    // False when the ends did not change.
+    bool textChanged();
 
     // The word (letters, digits and "_") around `offset`; empty when none.
     static Ends wordAround(QStringView text, qsizetype offset);
 
 private:
-    std::optional<Ends> m_ends;
+    TerminalBuffer::Range m_range;
+    bool m_backward = false;
+    std::optional<Ends> m_reported; // the ends last handed out
 };

@@ -179,8 +179,7 @@ private slots:
             << kText.size() << 0 << QStringLiteral("ZZ") << QStringLiteral("AV PEK");
         QTest::newRow("removal before")
             << qsizetype(0) << 1 << QString() << QStringLiteral("AV PEK");
-        QTest::newRow("insertion inside")
-            << qsizetype(4) << 0 << QStringLiteral("-") << QStringLiteral("AV- PEK");
+        QTest::newRow("insertion inside") << qsizetype(4) << 0 << QStringLiteral("-") << QString();
         QTest::newRow("removal inside") << qsizetype(3) << 1 << QString() << QString();
         QTest::newRow("removal across its end") << qsizetype(7) << 3 << QString() << QString();
     }
