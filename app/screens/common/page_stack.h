@@ -9,8 +9,8 @@ class PageStack : public QStackedWidget {
 public:
     explicit PageStack(QWidget* parent = nullptr);
 
-    void push(QWidget* page);  // takes ownership, shows it
-    void pop();                // closes and deletes the top page (never the home page)
+    void push(QWidget* page); // takes ownership, shows it
+    void pop();               // closes and deletes the top page (never the home page)
     static PageStack* of(const QWidget* widget);
 
 signals:

@@ -1,7 +1,6 @@
 #include "screens/terminal/parts/key_input.h"
 
 #include <QKeyEvent>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "providers/terminal_provider.h"
@@ -29,48 +28,6 @@ bool isTypedText(const QKeyEvent& event) {
         return QChar::isPrint(char32_t(code)) || category == QChar::Other_Format ||
                category == QChar::Other_PrivateUse;
     });
-}
-
-// Grapheme boundaries are looked for within the cursor's line and this far
-// around the cursor, so a key costs little on a huge line.
-constexpr qsizetype kBoundaryReach = 256;
-
-// The grapheme cluster boundaries next to `offset` in `text`: the one at or
-// before it and the one after it. A line feed is a cluster of its own.
-struct Graphemes {
-    qsizetype atOrBefore = 0;
-    qsizetype previous = 0;
-    qsizetype next = 0;
-};
-
-Graphemes graphemesAround(const QString& text, qsizetype offset) {
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const qsizetype lineStart = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
-    qsizetype lineEnd = text.indexOf(u'\n', offset);
-    if (lineEnd < 0)
-        lineEnd = text.size();
-    const qsizetype from = std::max(lineStart, offset - kBoundaryReach);
-    const qsizetype to = std::min(lineEnd, offset + kBoundaryReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                               QStringView(text).mid(from, to - from));
-    Graphemes result;
-    finder.setPosition(offset - from);
-    result.atOrBefore =
-        finder.isAtBoundary() ? offset : std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
-    if (offset == lineStart) {
-        result.previous = std::max<qsizetype>(offset - 1, 0);
-    } else {
-        finder.setPosition(offset - from);
-        result.previous = std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
-    }
-    if (offset == lineEnd) {
-        result.next = std::min(offset + 1, text.size());
-    } else {
-        finder.setPosition(offset - from);
-        const qsizetype next = finder.toNextBoundary();
-        result.next = next < 0 ? lineEnd : next + from;
-    }
-    return result;
 }
 
 // Backspace until the cursor has reached `boundary`, however much one call
@@ -111,9 +68,7 @@ bool KeyInput::handleKeyEvent(QKeyEvent* event) {
     TerminalProvider* model = m_model;
     // Whole characters: a surrogate pair, a letter with its marks or an emoji
     // sequence moves and goes as one.
-    const auto around = [model] {
-        return graphemesAround(model->terminalContent(), model->cursorOffset());
-    };
+    const auto around = [model] { return model->buffer().graphemesAround(model->cursorOffset()); };
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -178,8 +133,7 @@ bool KeyInput::handleKeyEvent(QKeyEvent* event) {
 void KeyInput::snapCursorToGrapheme() {
     // A move by columns may land inside a character; it goes to its start.
     TerminalProvider* model = m_model;
-    const qsizetype start =
-        graphemesAround(model->terminalContent(), model->cursorOffset()).atOrBefore;
+    const qsizetype start = model->buffer().graphemesAround(model->cursorOffset()).atOrBefore;
     if (start != model->cursorOffset())
         model->setCursorOffset(start);
 }
