@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
@@ -28,12 +27,8 @@ OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesSto
     layout->setSpacing(0);
 
     std::unique_ptr<TerminalProvider> model = makeModel();
-    // Only points to the home work area's model, for the widgets that still
-    // look it up (the terminal's accessible interface); goes once none does.
-    m_scope = new ProviderScope(model.get(), this);
-    layout->addWidget(m_scope);
-    m_pages = new PageStack(m_scope);
-    m_scope->setChild(m_pages);
+    m_pages = new PageStack(this);
+    layout->addWidget(m_pages);
 
     auto* home = new Workspace(std::move(model), m_pages, this);
     m_workspaces.append(home);

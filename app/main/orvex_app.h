@@ -6,9 +6,6 @@
 #include <functional>
 #include <memory>
 
-// For callers that still reach the model through scope()->provider().
-#include "main/provider_scope.h"
-
 class DebouncedPreferencesStore;
 class PageStack;
 class ShutdownPath;
@@ -37,9 +34,6 @@ public:
     const QList<Workspace*>& workspaces() const { return m_workspaces; }
     PageStack* pages() const { return m_pages; }
     TerminalScreen* homeScreen() const;
-    // The lookup around the pages, for callers not yet given their model;
-    // points to workspaces().first()->model().
-    ProviderScope* scope() const { return m_scope; }
     DebouncedPreferencesStore* preferences() const { return m_preferences.get(); }
     ShutdownPath* shutdownPath() const { return m_shutdown; }
 
@@ -56,7 +50,6 @@ private:
     ModelFactory m_factory;
     std::shared_ptr<DebouncedPreferencesStore> m_preferences;
     QList<Workspace*> m_workspaces; // owned
-    ProviderScope* m_scope = nullptr;
     PageStack* m_pages = nullptr;
     ShutdownPath* m_shutdown = nullptr;
 };

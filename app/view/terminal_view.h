@@ -105,6 +105,9 @@ signals:
     void fontPixelsChanged(int pixels);
     // Ctrl and the wheel asked for a larger (steps > 0) or smaller font.
     void zoomRequested(int steps);
+    // A screen reader asked to move the cursor to `offset`; whoever owns the
+    // text decides.
+    void cursorRequested(qsizetype offset);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,8 +3,6 @@
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 
-#include "main/provider_scope.h"
-#include "providers/terminal_provider.h"
 #include "text/terminal_text_source.h"
 #include "view/terminal_view.h"
 #include "view/terminal_view_accessible_events.h"
@@ -15,13 +13,6 @@ QAccessibleInterface* terminalViewFactory(const QString& className, QObject* obj
     if (className == QLatin1String("TerminalView") && object && object->isWidgetType())
         return new TerminalViewAccessible(static_cast<TerminalView*>(object));
     return nullptr;
-}
-
-// The line around `offset` with its line feed: [start, end).
-std::pair<qsizetype, qsizetype> lineAround(QStringView text, qsizetype offset) {
-    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
-    const qsizetype feed = text.indexOf(u'\n', offset);
-    return {start, feed < 0 ? text.size() : feed + 1};
 }
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type) {
@@ -51,10 +42,6 @@ void TerminalViewAccessible::install() {
 
 TerminalView* TerminalViewAccessible::view() const {
     return static_cast<TerminalView*>(widget());
-}
-
-TerminalProvider* TerminalViewAccessible::model() const {
-    return ProviderScope::of(view());
 }
 
 QStringView TerminalViewAccessible::content() const {
@@ -118,8 +105,7 @@ int TerminalViewAccessible::cursorPosition() const {
 }
 
 void TerminalViewAccessible::setCursorPosition(int position) {
-    if (TerminalProvider* sessionModel = model())
-        sessionModel->setCursorOffset(std::clamp<qsizetype>(position, 0, characterCount()));
+    emit view()->cursorRequested(std::clamp<qsizetype>(position, 0, characterCount()));
 }
 
 QString TerminalViewAccessible::text(int startOffset, int endOffset) const {
@@ -136,6 +122,9 @@ QString TerminalViewAccessible::textAtOffset(int offset, QAccessible::TextBounda
                                              int* startOffset, int* endOffset) const {
     const QStringView all = content();
     *startOffset = *endOffset = -1;
+    const TerminalTextSource* source = view()->textSource();
+    if (!source)
+        return {};
     if (offset == -2)
         offset = cursorPosition();
     if (offset < 0 || offset > all.size())
@@ -145,7 +134,10 @@ QString TerminalViewAccessible::textAtOffset(int offset, QAccessible::TextBounda
         *endOffset = int(all.size());
         return all.toString();
     }
-    const auto [lineStart, lineEnd] = lineAround(all, offset);
+    // The line with its line feed.
+    const TerminalBuffer::Line line = source->buffer().lineAround(offset);
+    const qsizetype lineStart = line.start;
+    const qsizetype lineEnd = line.end < all.size() ? line.end + 1 : line.end;
     if (boundaryType == QAccessible::LineBoundary ||
         boundaryType == QAccessible::ParagraphBoundary) {
         *startOffset = int(lineStart);
@@ -154,14 +146,14 @@ QString TerminalViewAccessible::textAtOffset(int offset, QAccessible::TextBounda
     }
     if (offset == all.size())
         return {};
-    const QString line = all.mid(lineStart, lineEnd - lineStart).toString();
-    QTextBoundaryFinder finder(finderType(boundaryType), line);
+    const QString lineText = all.mid(lineStart, lineEnd - lineStart).toString();
+    QTextBoundaryFinder finder(finderType(boundaryType), lineText);
     finder.setPosition(int(offset - lineStart));
     const qsizetype start = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
     finder.setPosition(int(offset - lineStart));
     qsizetype end = finder.toNextBoundary();
     if (end < 0)
-        end = line.size();
+        end = lineText.size();
     *startOffset = int(lineStart + std::max<qsizetype>(start, 0));
     *endOffset = int(lineStart + end);
     return all.mid(*startOffset, *endOffset - *startOffset).toString();

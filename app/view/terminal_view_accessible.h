@@ -7,7 +7,6 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
-class TerminalProvider;
 class TerminalView;
 class TerminalViewAccessibleEvents;
 
@@ -41,7 +40,5 @@ public:
 
 private:
     TerminalView* view() const;
-    // The session model, which a reader's caret move goes to.
-    TerminalProvider* model() const;
     QStringView content() const;
 };

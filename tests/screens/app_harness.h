@@ -19,6 +19,7 @@
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
 #include "support/test_gateway_server.h"
+#include "workspace/workspace.h"
 
 // Returns once the server's accept loop answers: a server stopped before its loop has begun
 // would otherwise keep listening and hang its destructor.
@@ -57,7 +58,7 @@ struct AppHarness {
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
     }
 
-    TerminalProvider* model() const { return app->scope()->provider(); }
+    TerminalProvider* model() const { return app->workspaces().first()->model(); }
     PageStack* pages() const { return app->pages(); }
 
     template <typename T = QWidget> T* find(const QString& name) const {

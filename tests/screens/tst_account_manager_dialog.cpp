@@ -17,6 +17,7 @@
 #include "services/in_memory_credential_store.h"
 #include "services/settings_preferences_store.h"
 #include "support/test_gateway_server.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct AccountHarness {
         QCoro::waitFor(model()->preferencesLoaded());
     }
 
-    TerminalProvider* model() const { return app->scope()->provider(); }
+    TerminalProvider* model() const { return app->workspaces().first()->model(); }
     TerminalScreen* screen() const { return app->homeScreen(); }
 };
 

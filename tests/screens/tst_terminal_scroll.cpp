@@ -4,7 +4,6 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_screen.h"
@@ -185,15 +184,13 @@ private slots:
     }
 
     void nothingBeforeTheFirstLayout() {
-        ProviderScope scope([] {
-            TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
-                                                      std::make_shared<InMemoryPreferencesStore>(),
-                                                      std::make_shared<InMemoryCredentialStore>()};
-            return std::make_unique<TerminalProvider>(std::move(environment));
-        });
-        auto* screen = new TerminalScreen(&scope);
-        scope.setChild(screen); // never shown
-        TerminalProvider* model = scope.provider();
+        TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
+                                                  std::make_shared<InMemoryPreferencesStore>(),
+                                                  std::make_shared<InMemoryCredentialStore>()};
+        TerminalProvider sessionModel(std::move(environment));
+        TerminalProvider* model = &sessionModel;
+        QWidget window;
+        auto* screen = new TerminalScreen(model, &window); // never shown
         model->insertAtCursor(lines(300));
         auto* view = screen->findChild<TerminalView*>();
         QVERIFY(!view || !view->isLaidOut());

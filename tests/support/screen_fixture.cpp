@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "actions/key_map.h"
-#include "main/provider_scope.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/after_frame.h"
 #include "screens/terminal/terminal_screen.h"
@@ -31,20 +30,19 @@ ScreenFixture::ScreenFixture()
 ScreenFixture::~ScreenFixture() = default;
 
 bool ScreenFixture::start() {
-    m_scope = std::make_unique<ProviderScope>([this] {
-        TerminalProvider::Environment environment;
-        environment.gatewayUrl = gateway.baseUrl();
-        environment.preferences = preferences ? preferences : prefs;
-        environment.credentials = credentials;
-        return std::make_unique<TerminalProvider>(std::move(environment));
-    });
-    // The screen gets its model; the scope stays around it for what still
-    // looks the model up there.
-    m_screen = new TerminalScreen(m_scope->provider(), m_scope.get());
-    m_scope->setChild(m_screen);
-    m_scope->resize(900, 560);
-    m_scope->show();
-    if (!QTest::qWaitForWindowActive(m_scope.get()))
+    TerminalProvider::Environment environment;
+    environment.gatewayUrl = gateway.baseUrl();
+    environment.preferences = preferences ? preferences : prefs;
+    environment.credentials = credentials;
+    m_model = std::make_unique<TerminalProvider>(std::move(environment));
+    m_window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_screen = new TerminalScreen(m_model.get(), m_window.get());
+    layout->addWidget(m_screen);
+    m_window->resize(900, 560);
+    m_window->show();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
         return false;
     return QTest::qWaitFor([this] { return view() && view()->hasFocus(); }, 5000);
 }
@@ -53,7 +51,7 @@ TerminalScreenState* ScreenFixture::state() const {
     return m_screen->state();
 }
 TerminalProvider* ScreenFixture::model() const {
-    return m_scope->provider();
+    return m_model.get();
 }
 TerminalView* ScreenFixture::view() const {
     return m_screen->findChild<TerminalView*>();

@@ -9,7 +9,6 @@
 class InMemoryCredentialStore;
 class InMemoryPreferencesStore;
 class PreferencesStore;
-class ProviderScope;
 class QAction;
 class TerminalProvider;
 class TerminalScreen;
@@ -18,9 +17,9 @@ class TerminalView;
 
 namespace testsupport {
 
-// A shown TerminalScreen, built with the model of its own ProviderScope, whose
-// model talks to a scripted local gateway and keeps its settings in memory. The window is
-// active and the terminal view has the focus once start() returns true.
+// A shown TerminalScreen with its own session model, which talks to a scripted local gateway and
+// keeps its settings in memory. The window is active and the terminal view has the focus once
+// start() returns true.
 class ScreenFixture {
 public:
     ScreenFixture();
@@ -36,7 +35,6 @@ public:
     // Used instead of `prefs` when set before start(), e.g. a settings file.
     std::shared_ptr<PreferencesStore> preferences;
 
-    ProviderScope* scope() const { return m_scope.get(); }
     TerminalScreen* screen() const { return m_screen; }
     TerminalScreenState* state() const;
     TerminalProvider* model() const;
@@ -68,7 +66,8 @@ public:
     void drag(qsizetype from, qsizetype to);
 
 private:
-    std::unique_ptr<ProviderScope> m_scope;
+    std::unique_ptr<TerminalProvider> m_model;
+    std::unique_ptr<QWidget> m_window; // holds the screen; goes before the model
     TerminalScreen* m_screen = nullptr;
 };
 

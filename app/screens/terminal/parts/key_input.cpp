@@ -60,6 +60,10 @@ KeyInput::KeyInput(TerminalProvider* model, TerminalView* view, SelectionClipboa
     : QObject(parent), m_model(model), m_selection(selection), m_submit(submit) {
     view->setKeyHandler([this](QKeyEvent* event) { return handleKeyEvent(event); });
     connect(view, &TerminalView::textCommitted, this, &KeyInput::commitInputMethodText);
+    connect(view, &TerminalView::cursorRequested, this, [this](qsizetype offset) {
+        if (m_model)
+            m_model->setCursorOffset(offset);
+    });
 }
 
 bool KeyInput::handleKeyEvent(QKeyEvent* event) {
