@@ -90,6 +90,11 @@ Definition definition(KeyMap::Command command) {
                 KeyMap::tr("保存屏幕"),
                 QStringLiteral("save"),
                 {chord(Qt::CTRL | Qt::Key_S)}};
+    case C::Print:
+        return {QStringLiteral("printAction"),
+                KeyMap::tr("打印"),
+                QStringLiteral("print"),
+                {chord(Qt::CTRL | Qt::Key_P)}};
     case C::History:
         return {QStringLiteral("historyAction"),
                 KeyMap::tr("历史"),

@@ -26,6 +26,7 @@ public:
         FindPrevious,
         CloseFind,
         SaveScreen,
+        Print,
         History,
         Shortcuts,
         AiMode,

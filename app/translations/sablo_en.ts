@@ -200,6 +200,10 @@
         <translation>Save screen</translation>
     </message>
     <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
         <source>历史</source>
         <translation>History</translation>
     </message>
