@@ -1,6 +1,7 @@
-# The English interface: app/translations/sablo_<lang>.ts, made into .qm files
-# with Qt Linguist's tools (qt6-l10n-tools) in data/translations beside the
-# program, where the app looks for them at start.
+# The English interface: app/translations/sablo_<lang>.ts, plus one catalog
+# per feature in features/<feature>_<lang>.ts, made into one .qm file per
+# language with Qt Linguist's tools (qt6-l10n-tools) in data/translations
+# beside the program, where the app looks for them at start.
 find_program(SABLO_LUPDATE lupdate HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}
              /usr/lib/qt6/bin /usr/lib/qt6/libexec REQUIRED)
 find_program(SABLO_LRELEASE lrelease HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}
@@ -9,11 +10,18 @@ find_program(SABLO_LRELEASE lrelease HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_L
 set(SABLO_TRANSLATIONS en CACHE INTERNAL "Languages of the interface besides Chinese")
 set(SABLO_TS_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
+# The catalogs of `lang`, the main one first.
+function(sablo_catalogs lang out)
+  file(GLOB features CONFIGURE_DEPENDS ${SABLO_TS_DIR}/features/*_${lang}.ts)
+  list(SORT features)
+  set(${out} ${SABLO_TS_DIR}/sablo_${lang}.ts ${features} PARENT_SCOPE)
+endfunction()
+
 # Writes the .qm files of every language into `dir` (a data folder).
 function(sablo_translations target dir)
   set(outputs)
   foreach(lang ${SABLO_TRANSLATIONS})
-    set(ts ${SABLO_TS_DIR}/sablo_${lang}.ts)
+    sablo_catalogs(${lang} ts)
     set(qm ${dir}/translations/sablo_${lang}.qm)
     add_custom_command(OUTPUT ${qm}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/translations

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Fails when a text of the interface has no translation.
 
-Runs lupdate over the app's sources into a copy of each committed .ts file:
-a text added to the sources without a translation comes out unfinished, one
-whose translation is empty or unfinished stays so.
+Runs lupdate over the app's sources into a copy of the main .ts file of a
+language: a text added to the sources without a translation comes out
+unfinished, one whose translation is empty or unfinished stays so. A text
+translated in one of the language's feature catalogs (the further .ts files
+given) counts as translated.
 """
 import argparse
 import pathlib
@@ -28,16 +30,33 @@ def untranslated(ts_path):
                 yield name, message.findtext("source")
 
 
+def messages_of(ts_path):
+    """Yields (context, source) of every message of a catalog."""
+    root = ET.parse(ts_path).getroot()
+    for context in root.iter("context"):
+        name = context.findtext("name")
+        for message in context.iter("message"):
+            yield name, message.findtext("source")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lupdate", required=True)
     parser.add_argument("--sources", required=True, type=pathlib.Path)
-    parser.add_argument("ts", nargs="+", type=pathlib.Path)
+    parser.add_argument("ts", nargs="+", type=pathlib.Path,
+                        help="the main catalog of one language, then its feature catalogs")
     args = parser.parse_args()
 
     failures = []
+    elsewhere = set()
+    for feature in args.ts[1:]:
+        all_messages = {(c, s) for c, s in messages_of(feature)}
+        missing = set(untranslated(feature))
+        if not all_messages:
+            failures.append(f"{feature.name}: holds no texts")
+        elsewhere |= all_messages - missing
     with tempfile.TemporaryDirectory() as work:
-        for ts in args.ts:
+        for ts in args.ts[:1]:
             copy = pathlib.Path(work) / ts.name
             shutil.copyfile(ts, copy)
             run = subprocess.run([args.lupdate, "-locations", "none", str(args.sources),
@@ -51,6 +70,8 @@ def main():
                     failures.append(f"{ts.name}: {line}")
             messages = 0
             for context, source in untranslated(copy):
+                if (context, source) in elsewhere:
+                    continue
                 failures.append(f"{ts.name}: {context}: {source!r} has no translation")
             for _ in ET.parse(copy).getroot().iter("message"):
                 messages += 1
