@@ -155,6 +155,21 @@ public:
     // as placed (an edited line is the operator's). False when none waited.
     bool dropProposedCommands();
 
+    // --- scrollback ---------------------------------------------------------
+    // The most the screen keeps; older whole lines go once the text would
+    // pass either bound. Zero or less: no bound of that kind.
+    void setScrollbackLimit(qsizetype lines, qsizetype bytes);
+
+signals:
+    // What happened in this session, for observers such as the session log;
+    // each comes once, after the model has changed.
+    void commandSent(const QString& command);     // a host command went out
+    void outputWritten(const QString& text);      // text written into the screen as an answer
+    void assistantAsked(const QString& request);  // the operator's request, no screen text
+    void assistantAnswered(const QString& reply); // the assistant's reply as shown
+    void sessionOpened(const QString& sessionId);
+    void sessionClosed(const QString& sessionId);
+
 private:
     friend class TerminalProviderInternals; // module-internal helpers for tests
 
