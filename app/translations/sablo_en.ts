@@ -119,20 +119,8 @@
         <translation>Find</translation>
     </message>
     <message>
-        <source>上一个</source>
-        <translation>Previous</translation>
-    </message>
-    <message>
-        <source>下一个</source>
-        <translation>Next</translation>
-    </message>
-    <message>
         <source>区分大小写</source>
         <translation>Match case</translation>
-    </message>
-    <message>
-        <source>关闭</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -147,7 +135,7 @@
     </message>
     <message>
         <source>本地模拟器的演示账户：用户名 demo，密码 demo123（模拟器的默认值）</source>
-        <translation>Demo account of the local simulator: user demo, password demo123 (the simulator's default)</translation>
+        <translation>Demo account of the local simulator: user demo, password demo123 (the simulator&apos;s default)</translation>
     </message>
 </context>
 <context>
@@ -402,6 +390,13 @@
     </message>
 </context>
 <context>
+    <name>SelectionClipboard</name>
+    <message>
+        <source>已复制选中内容</source>
+        <translation>Selection copied</translation>
+    </message>
+</context>
+<context>
     <name>SettingsScreen</name>
     <message>
         <source>返回</source>
@@ -602,112 +597,6 @@
     <message>
         <source>XE (取消)</source>
         <translation>XE (cancel)</translation>
-    </message>
-</context>
-<context>
-    <name>TerminalScreenState</name>
-    <message>
-        <source>请先在设置中配置 LLM</source>
-        <translation>Set up the language model in the settings first</translation>
-    </message>
-    <message>
-        <source>清屏</source>
-        <translation>Clear screen</translation>
-    </message>
-    <message>
-        <source>已连接</source>
-        <translation>Connected</translation>
-    </message>
-    <message>
-        <source>未连接</source>
-        <translation>Not connected</translation>
-    </message>
-    <message>
-        <source>配置AI</source>
-        <translation>Set up AI</translation>
-    </message>
-    <message>
-        <source>断开</source>
-        <translation>Disconnect</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>Connect</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>粘贴</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>账户管理</source>
-        <translation>Accounts</translation>
-    </message>
-    <message>
-        <source>AI 设置</source>
-        <translation>AI settings</translation>
-    </message>
-    <message>
-        <source>历史</source>
-        <translation>History</translation>
-    </message>
-    <message>
-        <source>快捷</source>
-        <translation>Shortcuts</translation>
-    </message>
-    <message>
-        <source>换行</source>
-        <translation>New line</translation>
-    </message>
-    <message>
-        <source>发送</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>AI发送</source>
-        <translation>AI send</translation>
-    </message>
-    <message>
-        <source>已复制选中内容</source>
-        <translation>Selection copied</translation>
-    </message>
-    <message>
-        <source>全选</source>
-        <translation>Select all</translation>
-    </message>
-    <message>
-        <source>该行命令正在执行，请等待返回</source>
-        <translation>This line&apos;s command is running; wait for its answer</translation>
-    </message>
-    <message>
-        <source>暂无历史记录</source>
-        <translation>No history yet</translation>
-    </message>
-    <message>
-        <source>保存屏幕</source>
-        <translation>Save screen</translation>
-    </message>
-    <message>
-        <source>文本文件 (*.txt);;所有文件 (*)</source>
-        <translation>Text files (*.txt);;All files (*)</translation>
-    </message>
-    <message>
-        <source>保存失败：%1</source>
-        <translation>Save failed: %1</translation>
-    </message>
-    <message>
-        <source>已保存到 %1</source>
-        <translation>Saved to %1</translation>
-    </message>
-</context>
-<context>
-    <name>SelectionClipboard</name>
-    <message>
-        <source>已复制选中内容</source>
-        <translation>Selection copied</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,12 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 
+# lupdate otherwise copies a translation from the same text in another
+# context, which the running program never looks up there.
+NO_GUESSES = ["-disable-heuristic", "sametext", "-disable-heuristic", "similartext",
+              "-disable-heuristic", "number"]
+
+
 def untranslated(ts_path):
     """Yields (context, source) of every current message without a translation."""
     root = ET.parse(ts_path).getroot()
@@ -59,7 +65,7 @@ def main():
         for ts in args.ts[:1]:
             copy = pathlib.Path(work) / ts.name
             shutil.copyfile(ts, copy)
-            run = subprocess.run([args.lupdate, "-locations", "none", str(args.sources),
+            run = subprocess.run([args.lupdate, "-locations", "none", *NO_GUESSES, str(args.sources),
                                   "-ts", str(copy)], capture_output=True, text=True)
             if run.returncode != 0:
                 print(f"lupdate failed on {ts.name}:\n{run.stdout}{run.stderr}")
