@@ -82,15 +82,7 @@ void LineSubmit::sendAiMessage() {
     const QString& content = model->terminalContent();
     const qsizetype cursor = std::clamp<qsizetype>(model->cursorOffset(), 0, content.size());
 
-    // The request's prompt: the last ">" before the cursor that begins a line.
-    qsizetype prompt = -1;
-    for (qsizetype i = cursor - 1; i >= 0; --i) {
-        if (content.at(i) == QLatin1Char('>') &&
-            (i == 0 || content.at(i - 1) == QLatin1Char('\n'))) {
-            prompt = i;
-            break;
-        }
-    }
+    const qsizetype prompt = model->buffer().promptBefore(cursor);
     if (prompt < 0)
         return;
     const QString request = content.mid(prompt + 1, cursor - prompt - 1).trimmed();
