@@ -215,10 +215,15 @@ QWidget* ShortcutSheet::buildChip(const TerminalProvider::Shortcut& shortcut, qs
     return chip;
 }
 
+// The sheet lies outside the screen, where the key map's actions do not
+// reach; it runs the same keys from the same table.
 void ShortcutSheet::keyPressEvent(QKeyEvent* event) {
-    const int index = event->key() - Qt::Key_F1;
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || index < 0 || index >= KeyMap::shortcutKeyCount || m_state->isEditing()) {
+    const QKeySequence pressed(
+        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    int index = 0;
+    while (index < KeyMap::shortcutKeyCount && KeyMap::key(KeyMap::runShortcut(index)) != pressed)
+        ++index;
+    if (index >= KeyMap::shortcutKeyCount || m_state->isEditing()) {
         QWidget::keyPressEvent(event);
         return;
     }
