@@ -5,6 +5,7 @@
 #include "services/orvex_api_client.h"
 #include "session/assistant_turn.h"
 #include "session/gateway_session.h"
+#include "session/saved_account.h"
 #include "text/terminal_buffer.h"
 #include "text/terminal_text_source.h"
 
@@ -65,7 +66,9 @@ public:
     const QString& username() const { return m_username; }
     const QString& password() const { return m_password; }
     bool ssl() const { return m_ssl; }
-    QList<Account> savedAccounts() const { return m_savedAccounts; } // copy
+    QList<Account> savedAccounts() const; // copy
+    // The saved accounts as typed records, for the screens; a copy.
+    QList<SavedAccount> accountRecords() const { return m_savedAccounts; }
     const std::optional<QString>& currentAccountName() const { return m_currentAccountName; }
     bool insertMode() const { return m_insertMode; }
     QList<Shortcut> shortcuts() const { return m_shortcuts; } // copy
@@ -217,7 +220,7 @@ private:
     QString m_username;
     QString m_password;
     bool m_ssl = false;
-    QList<Account> m_savedAccounts;
+    QList<SavedAccount> m_savedAccounts;
     std::optional<QString> m_currentAccountName;
     bool m_insertMode = true;
     QList<Shortcut> m_shortcuts;

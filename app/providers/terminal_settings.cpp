@@ -1,30 +1,24 @@
 // The session model's saved settings: shortcuts, accounts, the selected
-// account and the language-model settings. Secrets go to the credential
-// store; the preferences only ever hold them as empty strings.
+// account and the language-model settings. The stores own the keys and what is
+// written under them; here the loads and saves are put in order, failures
+// become notices and the screens are notified.
 #include "providers/created_at.h"
 #include "providers/terminal_provider.h"
 #include "providers/terminal_text.h"
 #include "services/credential_store.h"
-#include "services/http_support.h"
 #include "services/keychain_credential_store.h"
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
 #include "services/settings_preferences_store.h"
+#include "session/account_store.h"
+#include "session/shortcut_store.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-using Shortcut = TerminalProvider::Shortcut;
-using Account = TerminalProvider::Account;
-
-const QString kShortcutsKey = QStringLiteral("orvex_shortcuts");
-const QString kAccountsKey = QStringLiteral("orvex_accounts");
-const QString kCurrentAccountKey = QStringLiteral("orvex_current_account");
 const QString kConfirmCommandsKey = QStringLiteral("orvex_ai_confirm_commands");
 
 // Notices for the screens, in the interface language at the time they are given.
@@ -36,123 +30,22 @@ QString saveWarning() {
     return TerminalProvider::tr("设置无法保存到磁盘，本次更改仅在本次运行中有效。");
 }
 
-QString dump(const Json& json) {
-    return QString::fromUtf8(http::dump(json));
-}
-
-using http::toQString;
-
-Shortcut makeShortcut(const QString& label, const QString& cmd) {
-    return Shortcut{{QStringLiteral("label"), label}, {QStringLiteral("cmd"), cmd}};
-}
-
-// An array of objects whose keys and values are all strings, or nothing.
-std::optional<QList<Shortcut>> parseShortcuts(const QString& text) {
-    const auto json = Json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_array())
-        return std::nullopt;
-    QList<Shortcut> shortcuts;
-    for (const auto& element : json) {
-        if (!element.is_object())
-            return std::nullopt;
-        Shortcut shortcut;
-        for (const auto& [key, value] : element.items()) {
-            if (!value.is_string())
-                return std::nullopt;
-            shortcut.insert(QString::fromStdString(key), toQString(value));
-        }
-        shortcuts.append(shortcut);
-    }
-    return shortcuts;
-}
-
-// "label" and "cmd" lead, as written by addShortcut; other keys follow.
-Json shortcutToJson(const Shortcut& shortcut) {
-    Json json = Json::object();
-    for (const QString& key : {QStringLiteral("label"), QStringLiteral("cmd")}) {
-        if (shortcut.contains(key))
-            json[key.toStdString()] = shortcut.value(key).toStdString();
-    }
-    for (auto it = shortcut.cbegin(); it != shortcut.cend(); ++it) {
-        if (it.key() != QLatin1String("label") && it.key() != QLatin1String("cmd"))
-            json[it.key().toStdString()] = it.value().toStdString();
-    }
-    return json;
-}
-
-// An array of objects, or nothing.
-std::optional<QList<Account>> parseAccounts(const QString& text) {
-    const auto json = Json::parse(text.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_array())
-        return std::nullopt;
-    QList<Account> accounts;
-    for (const auto& element : json) {
-        if (!element.is_object())
-            return std::nullopt;
-        accounts.append(element);
-    }
-    return accounts;
-}
-
-// Stored values of the wrong type count as missing.
-QString stringOr(const Account& account, const char* key, const QString& fallback) {
-    const auto it = account.find(key);
-    return it != account.end() && it->is_string() ? toQString(*it) : fallback;
-}
-
-qint64 portOf(const Account& account) {
-    const auto it = account.find("port");
-    if (it == account.end() || !it->is_number_integer())
-        return 9000;
-    if (it->is_number_unsigned() &&
-        it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        return 9000;
-    return it->get<qint64>();
-}
-
-bool sslOf(const Account& account) {
-    const auto it = account.find("ssl");
-    return it != account.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<QString> nameOf(const Account& account) {
-    const auto it = account.find("name");
-    if (it == account.end() || !it->is_string())
-        return std::nullopt;
-    return toQString(*it);
-}
-
-// Fills each record's password from the credential store; a record the store
-// has nothing for keeps what the preferences held.
-QCoro::Task<QList<Account>> withStoredPasswords(QList<Account> accounts,
-                                                std::shared_ptr<CredentialStore> credentials) {
-    for (Account& account : accounts) {
-        const auto name = nameOf(account);
-        if (!name)
-            continue;
-        try {
-            const auto secret = co_await credentials->read(credential_keys::accountPassword(*name));
-            if (secret)
-                account["password"] = secret->toStdString();
-        } catch (const CredentialStoreError&) {
-            break; // the store stays unavailable for this run; the caller warns
-        }
-    }
-    co_return accounts;
+bool named(const SavedAccount& account, const QString& name) {
+    return account.hasName() && account.name() == name;
 }
 
 } // namespace
 
 QList<TerminalProvider::Shortcut> TerminalProvider::defaultShortcuts() {
-    return {
-        makeShortcut(tr("CP (清屏)"), QStringLiteral("CP")),
-        makeShortcut(tr("IG (忽略)"), QStringLiteral("IG")),
-        makeShortcut(tr("DA (显示地址)"), QStringLiteral("DA")),
-        makeShortcut(tr("QTE (查询票价)"), QStringLiteral("QTE")),
-        makeShortcut(tr("PN (下页)"), QStringLiteral("PN")),
-        makeShortcut(tr("MD (翻页)"), QStringLiteral("MD")),
-        makeShortcut(tr("XE (取消)"), QStringLiteral("XE")),
-    };
+    return ShortcutStore::defaults();
+}
+
+QList<TerminalProvider::Account> TerminalProvider::savedAccounts() const {
+    QList<Account> accounts;
+    accounts.reserve(m_savedAccounts.size());
+    for (const SavedAccount& account : m_savedAccounts)
+        accounts.append(account.json());
+    return accounts;
 }
 
 // --- loading ------------------------------------------------------------------
@@ -196,15 +89,13 @@ QCoro::Task<void> TerminalProvider::waitForPrefs() {
 
 QCoro::Task<void> TerminalProvider::loadSavedAccounts() {
     QPointer<TerminalProvider> self(this);
-    const auto prefs = m_prefs;
-    if (const auto stored = prefs->getString(kAccountsKey)) {
-        auto accounts = co_await withStoredPasswords(
-            parseAccounts(*stored).value_or(QList<Account>{}), m_credentials);
-        if (!self)
-            co_return;
-        m_savedAccounts = std::move(accounts);
-    }
-    m_currentAccountName = prefs->getString(kCurrentAccountKey);
+    const AccountStore store(m_prefs, m_credentials);
+    auto accounts = co_await store.load();
+    if (!self)
+        co_return;
+    if (accounts)
+        m_savedAccounts = std::move(*accounts);
+    m_currentAccountName = store.currentName();
     if (m_currentAccountName && !m_savedAccounts.isEmpty())
         loadAccount(*m_currentAccountName);
     warnIfCredentialsUnavailable();
@@ -212,23 +103,21 @@ QCoro::Task<void> TerminalProvider::loadSavedAccounts() {
 }
 
 QCoro::Task<void> TerminalProvider::loadShortcuts() {
-    const auto stored = m_prefs->getString(kShortcutsKey);
-    m_shortcuts =
-        stored ? parseShortcuts(*stored).value_or(defaultShortcuts()) : defaultShortcuts();
+    m_shortcuts = ShortcutStore(m_prefs).load();
     notify();
     co_return;
 }
 
 void TerminalProvider::loadAccount(const QString& name) {
     const auto it = std::find_if(m_savedAccounts.cbegin(), m_savedAccounts.cend(),
-                                 [&](const Account& account) { return nameOf(account) == name; });
+                                 [&](const SavedAccount& account) { return named(account, name); });
     if (it == m_savedAccounts.cend())
         return;
-    m_host = stringOr(*it, "host", QStringLiteral("localhost"));
-    m_port = portOf(*it);
-    m_username = stringOr(*it, "username", {});
-    m_password = stringOr(*it, "password", {});
-    m_ssl = sslOf(*it);
+    m_host = it->host();
+    m_port = it->port();
+    m_username = it->username();
+    m_password = it->password();
+    m_ssl = it->ssl();
     m_currentAccountName = name;
     notify();
 }
@@ -263,13 +152,9 @@ void TerminalProvider::loadConfirmAssistantCommands() {
 // --- saving -------------------------------------------------------------------
 
 QCoro::Task<void> TerminalProvider::saveShortcuts() {
-    Json stored = Json::array();
-    for (const Shortcut& shortcut : std::as_const(m_shortcuts))
-        stored.push_back(shortcutToJson(shortcut));
     QPointer<TerminalProvider> self(this);
-    const auto prefs = m_prefs;
     try {
-        co_await prefs->setString(kShortcutsKey, dump(stored));
+        co_await ShortcutStore(m_prefs).save(m_shortcuts);
     } catch (const PreferencesStoreError&) {
         if (self)
             m_pendingWarning = saveWarning();
@@ -278,32 +163,9 @@ QCoro::Task<void> TerminalProvider::saveShortcuts() {
 
 QCoro::Task<void> TerminalProvider::saveSavedAccounts() {
     QPointer<TerminalProvider> self(this);
-    const auto prefs = m_prefs;
-    const auto credentials = m_credentials;
     // The list as it is now; a later change saves again with both changes.
-    const QList<Account> accounts = m_savedAccounts;
-    Json stored = Json::array();
-    for (Account account : accounts) {
-        if (account.contains("password")) {
-            const auto name = nameOf(account);
-            const QString password = stringOr(account, "password", {});
-            if (name) {
-                const QString key = credential_keys::accountPassword(*name);
-                try {
-                    if (password.isEmpty())
-                        co_await credentials->remove(key);
-                    else
-                        co_await credentials->write(key, password);
-                } catch (const CredentialStoreError&) {
-                    // Kept in memory for this run only; never written in clear.
-                }
-            }
-            account["password"] = "";
-        }
-        stored.push_back(std::move(account));
-    }
     try {
-        co_await prefs->setString(kAccountsKey, dump(stored));
+        co_await AccountStore(m_prefs, m_credentials).save(m_savedAccounts);
     } catch (const PreferencesStoreError&) {
         if (self)
             m_pendingWarning = saveWarning();
@@ -326,7 +188,7 @@ QCoro::Task<void> TerminalProvider::addShortcut(QString label, QString cmd) {
     co_await waitForPrefs();
     if (!self)
         co_return;
-    m_shortcuts.append(makeShortcut(label, cmd));
+    m_shortcuts.append(ShortcutStore::make(label, cmd));
     co_await saveShortcuts();
     if (self)
         notify();
@@ -337,7 +199,7 @@ QCoro::Task<void> TerminalProvider::updateShortcut(qsizetype index, QString labe
     co_await waitForPrefs();
     if (!self || index < 0 || index >= m_shortcuts.size())
         co_return;
-    m_shortcuts[index] = makeShortcut(label, cmd);
+    m_shortcuts[index] = ShortcutStore::make(label, cmd);
     co_await saveShortcuts();
     if (self)
         notify();
@@ -373,17 +235,10 @@ QCoro::Task<void> TerminalProvider::addAccount(QString name, QString host, qint6
     co_await waitForPrefs();
     if (!self)
         co_return;
-    Account record = Json::object();
-    record["name"] = name.toStdString();
-    record["username"] = username.toStdString();
-    record["password"] = password.toStdString();
-    record["host"] = terminal_text::normalizeHost(host).toStdString();
-    record["port"] = port;
-    record["ssl"] = ssl;
-    record["createdAt"] = formatCreatedAt(std::chrono::system_clock::now()).toStdString();
-
+    SavedAccount record(name, username, password, terminal_text::normalizeHost(host), port, ssl,
+                        formatCreatedAt(std::chrono::system_clock::now()));
     const auto it = std::find_if(m_savedAccounts.begin(), m_savedAccounts.end(),
-                                 [&](const Account& account) { return nameOf(account) == name; });
+                                 [&](const SavedAccount& account) { return named(account, name); });
     if (it != m_savedAccounts.end())
         *it = std::move(record);
     else
@@ -398,15 +253,11 @@ QCoro::Task<void> TerminalProvider::deleteAccount(QString name) {
     co_await waitForPrefs();
     if (!self)
         co_return;
-    m_savedAccounts.removeIf([&](const Account& account) { return nameOf(account) == name; });
+    m_savedAccounts.removeIf([&](const SavedAccount& account) { return named(account, name); });
     if (m_currentAccountName == name)
         m_currentAccountName.reset();
-    const auto credentials = m_credentials;
-    try {
-        co_await credentials->remove(credential_keys::accountPassword(name));
-    } catch (const CredentialStoreError&) {
-        // Reported by the save below.
-    }
+    // An unavailable credential store is reported by the save below.
+    co_await AccountStore(m_prefs, m_credentials).forgetPassword(name);
     if (!self)
         co_return;
     co_await saveSavedAccounts();
@@ -417,17 +268,16 @@ QCoro::Task<void> TerminalProvider::deleteAccount(QString name) {
 void TerminalProvider::switchToAccount(const QString& name) {
     loadAccount(name);
     // Not awaited: the selection is written in the background.
-    [](QPointer<TerminalProvider> self, std::shared_ptr<PreferencesStore> prefs,
-       QString name) -> QCoro::Task<void> {
+    [](QPointer<TerminalProvider> self, AccountStore store, QString name) -> QCoro::Task<void> {
         try {
-            co_await prefs->setString(kCurrentAccountKey, name);
+            co_await store.saveCurrentName(name);
         } catch (const PreferencesStoreError&) {
             if (!self)
                 co_return;
             self->m_pendingWarning = saveWarning();
             self->notify();
         }
-    }(QPointer<TerminalProvider>(this), m_prefs, name);
+    }(QPointer<TerminalProvider>(this), AccountStore(m_prefs, m_credentials), name);
 }
 
 // --- language-model settings --------------------------------------------------

@@ -46,6 +46,58 @@ QLabel* iconLabel(const QString& name, QRgb color, int size) {
     return label;
 }
 
+// One saved account: its name, and connect, edit and delete.
+QWidget* accountRow(AccountManagerDialogState* state, const SavedAccount& account, int index,
+                    bool current) {
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("account:%1").arg(index));
+    row->setProperty("current", current);
+    const QRgb accent = current ? Theme::green : Theme::grey;
+    // ".QFrame" matches the row itself, not the labels (QFrames too) inside it.
+    row->setStyleSheet(
+        QStringLiteral(
+            ".QFrame { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(tint(accent, current ? 0.1 : 0.05), tint(accent, current ? 0.3 : 0.2)));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 6, 6, 6);
+    layout->setSpacing(8);
+    layout->addWidget(iconLabel(QStringLiteral("account_circle"), accent, 24));
+    auto* name = new QLabel(account.name());
+    name->setObjectName(QStringLiteral("accountName"));
+    if (current) {
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(tint(Theme::green, 1.0)));
+    }
+    layout->addWidget(name, 1);
+
+    auto* connectButton =
+        textButton(AccountManagerDialog::tr("连接"), QStringLiteral("connect:%1").arg(index),
+                   QStringLiteral("link"), Theme::blue);
+    auto* editButton =
+        textButton(AccountManagerDialog::tr("编辑"), QStringLiteral("edit:%1").arg(index),
+                   QStringLiteral("edit"), Theme::orange);
+    auto* deleteButton =
+        textButton(AccountManagerDialog::tr("删除"), QStringLiteral("delete:%1").arg(index),
+                   QStringLiteral("delete"), Theme::red);
+    for (QPushButton* button : {connectButton, editButton, deleteButton}) {
+        button->setStyleSheet(button->styleSheet() +
+                              QStringLiteral("QPushButton { padding: 4px 8px; }"));
+        button->setIconSize(QSize(16, 16));
+        button->setAccessibleDescription(account.name());
+        layout->addWidget(button);
+    }
+    connectButton->setEnabled(!state->isConnecting());
+    QObject::connect(connectButton, &QPushButton::clicked, state,
+                     [state, account] { state->connectAccount(account); });
+    QObject::connect(editButton, &QPushButton::clicked, state,
+                     [state, account] { state->editAccount(account); });
+    QObject::connect(deleteButton, &QPushButton::clicked, state,
+                     [state, name = account.name()] { state->deleteAccount(name); });
+    return row;
+}
+
 } // namespace
 
 AccountManagerDialog::AccountManagerDialog(TerminalProvider* sessionModel,
@@ -144,7 +196,7 @@ void AccountManagerDialog::rebuild() {
     m_connectForm->setVisible(form || quick);
     rebuildAccountRows();
     const bool hasAccounts =
-        m_state->sessionModel() && !m_state->sessionModel()->savedAccounts().isEmpty();
+        m_state->sessionModel() && !m_state->sessionModel()->accountRecords().isEmpty();
     m_accountsArea->setVisible(saved && hasAccounts);
     m_emptyNotice->setVisible(saved && !hasAccounts);
     rebuildButtons();
@@ -192,15 +244,13 @@ void AccountManagerDialog::rebuildAccountRows() {
     auto* rows = new QVBoxLayout(m_accounts);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
-    const QList<TerminalProvider::Account> accounts = m_state->sessionModel()
-                                                          ? m_state->sessionModel()->savedAccounts()
-                                                          : QList<TerminalProvider::Account>{};
+    const QList<SavedAccount> accounts =
+        m_state->sessionModel() ? m_state->sessionModel()->accountRecords() : QList<SavedAccount>{};
     const std::optional<QString> current =
         m_state->sessionModel() ? m_state->sessionModel()->currentAccountName() : std::nullopt;
-    for (int i = 0; i < accounts.size(); ++i) {
-        const auto values = AccountManagerDialogState::readAccount(accounts[i]);
-        rows->addWidget(buildAccountRow(accounts[i], i, current && *current == values.name));
-    }
+    for (int i = 0; i < accounts.size(); ++i)
+        rows->addWidget(
+            accountRow(m_state, accounts[i], i, current && *current == accounts[i].name()));
     rows->addStretch(1);
     m_accountsArea->setWidget(m_accounts);
     const int natural = m_accounts->sizeHint().height();
@@ -219,55 +269,6 @@ void AccountManagerDialog::rebuildAccountRows() {
         if (target)
             target->setFocus(Qt::OtherFocusReason);
     }
-}
-
-QWidget* AccountManagerDialog::buildAccountRow(const TerminalProvider::Account& record, int index,
-                                               bool current) {
-    const auto values = AccountManagerDialogState::readAccount(record);
-    auto* row = new QFrame;
-    row->setObjectName(QStringLiteral("account:%1").arg(index));
-    row->setProperty("current", current);
-    const QRgb accent = current ? Theme::green : Theme::grey;
-    // ".QFrame" matches the row itself, not the labels (QFrames too) inside it.
-    row->setStyleSheet(
-        QStringLiteral(
-            ".QFrame { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(tint(accent, current ? 0.1 : 0.05), tint(accent, current ? 0.3 : 0.2)));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 6, 6, 6);
-    layout->setSpacing(8);
-    layout->addWidget(iconLabel(QStringLiteral("account_circle"), accent, 24));
-    auto* name = new QLabel(values.name);
-    name->setObjectName(QStringLiteral("accountName"));
-    if (current) {
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(tint(Theme::green, 1.0)));
-    }
-    layout->addWidget(name, 1);
-
-    auto* connectButton = textButton(tr("连接"), QStringLiteral("connect:%1").arg(index),
-                                     QStringLiteral("link"), Theme::blue);
-    auto* editButton = textButton(tr("编辑"), QStringLiteral("edit:%1").arg(index),
-                                  QStringLiteral("edit"), Theme::orange);
-    auto* deleteButton = textButton(tr("删除"), QStringLiteral("delete:%1").arg(index),
-                                    QStringLiteral("delete"), Theme::red);
-    for (QPushButton* button : {connectButton, editButton, deleteButton}) {
-        button->setStyleSheet(button->styleSheet() +
-                              QStringLiteral("QPushButton { padding: 4px 8px; }"));
-        button->setIconSize(QSize(16, 16));
-        button->setAccessibleDescription(values.name);
-        layout->addWidget(button);
-    }
-    connectButton->setEnabled(!m_state->isConnecting());
-    connect(connectButton, &QPushButton::clicked, m_state,
-            [this, values] { m_state->connectAccount(values); });
-    connect(editButton, &QPushButton::clicked, m_state,
-            [this, values] { m_state->editAccount(values); });
-    connect(deleteButton, &QPushButton::clicked, m_state,
-            [this, name = values.name] { m_state->deleteAccount(name); });
-    return row;
 }
 
 QWidget* AccountManagerDialog::buildEmptyNotice() {

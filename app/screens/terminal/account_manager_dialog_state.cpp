@@ -28,20 +28,13 @@ void addLabelled(QVBoxLayout* layout, const QString& label, QLineEdit* field) {
     field->show();
 }
 
-QString stringOr(const TerminalProvider::Account& record, const char* key, QString fallback) {
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_string())
-        return fallback;
-    return QString::fromStdString(it->get<std::string>());
-}
-
 } // namespace
 
 AccountManagerDialogState::AccountManagerDialogState(TerminalProvider* sessionModel,
                                                      OnConnect onConnect, QWidget* dialog)
     : QObject(dialog), m_sessionModel(sessionModel), m_onConnect(std::move(onConnect)),
       m_dialog(dialog) {
-    showNewAccountForm = !sessionModel || sessionModel->savedAccounts().isEmpty();
+    showNewAccountForm = !sessionModel || sessionModel->accountRecords().isEmpty();
     nameController = makeField(dialog, QStringLiteral("name"));
     hostController = makeField(dialog, QStringLiteral("host"));
     portController = makeField(dialog, QStringLiteral("port"));
@@ -134,22 +127,6 @@ qint64 AccountManagerDialogState::parsePort(const QString& text) {
     return ok ? port : defaultPort;
 }
 
-AccountManagerDialogState::AccountValues
-AccountManagerDialogState::readAccount(const TerminalProvider::Account& record) {
-    AccountValues values;
-    if (!record.is_object())
-        return values;
-    values.name = stringOr(record, "name", values.name);
-    values.host = stringOr(record, "host", values.host);
-    values.username = stringOr(record, "username", values.username);
-    values.password = stringOr(record, "password", values.password);
-    if (const auto port = record.find("port"); port != record.end() && port->is_number_integer())
-        values.port = port->get<qint64>();
-    if (const auto ssl = record.find("ssl"); ssl != record.end() && ssl->is_boolean())
-        values.ssl = ssl->get<bool>();
-    return values;
-}
-
 bool AccountManagerDialogState::isConnecting() const {
     return m_sessionModel && m_sessionModel->isConnecting();
 }
@@ -194,24 +171,25 @@ QCoro::Task<void> AccountManagerDialogState::saveAccount() {
         SnackBar::show(self->m_dialog, tr("账户已保存"), Theme::color(Theme::green));
 }
 
-QCoro::Task<void> AccountManagerDialogState::connectAccount(AccountValues account) {
+QCoro::Task<void> AccountManagerDialogState::connectAccount(SavedAccount account) {
     QPointer<AccountManagerDialogState> self(this);
     if (!m_sessionModel || !m_onConnect || isConnecting())
         co_return;
-    m_sessionModel->switchToAccount(account.name);
+    m_sessionModel->switchToAccount(account.name());
     const OnConnect onConnect = m_onConnect;
-    co_await onConnect(account.host, account.port, account.username, account.password, account.ssl);
+    co_await onConnect(account.host(), account.port(), account.username(), account.password(),
+                       account.ssl());
     if (self && self->isShown())
         self->close();
 }
 
-void AccountManagerDialogState::editAccount(const AccountValues& account) {
-    nameController->setText(account.name);
-    hostController->setText(account.host);
-    portController->setText(QString::number(account.port));
-    usernameController->setText(account.username);
-    passwordController->setText(account.password);
-    setUseSsl(account.ssl);
+void AccountManagerDialogState::editAccount(const SavedAccount& account) {
+    nameController->setText(account.name());
+    hostController->setText(account.host());
+    portController->setText(QString::number(account.port()));
+    usernameController->setText(account.username());
+    passwordController->setText(account.password());
+    setUseSsl(account.ssl());
     showNewAccountForm = true;
     emit changed();
 }

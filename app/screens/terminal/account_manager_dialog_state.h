@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "providers/terminal_provider.h"
+#include "session/saved_account.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,18 +23,7 @@ public:
     // completes when the attempt has ended.
     using OnConnect = std::function<QCoro::Task<void>(QString, qint64, QString, QString, bool)>;
 
-    // A saved record as the dialog reads it: a missing key, or one holding a
-    // value of another type, reads as the default.
-    struct AccountValues {
-        QString name;
-        QString host = QStringLiteral("localhost");
-        qint64 port = 9000;
-        QString username;
-        QString password;
-        bool ssl = false;
-    };
-
-    static constexpr qint64 defaultPort = 9000;
+    static constexpr qint64 defaultPort = SavedAccount::defaultPort;
 
     // `dialog` owns the state and the text fields.
     AccountManagerDialogState(TerminalProvider* sessionModel, OnConnect onConnect, QWidget* dialog);
@@ -66,11 +56,10 @@ public:
     // Actions.
     QCoro::Task<void> quickConnect();
     QCoro::Task<void> saveAccount();
-    QCoro::Task<void> connectAccount(AccountValues account);
-    void editAccount(const AccountValues& account);
+    QCoro::Task<void> connectAccount(SavedAccount account);
+    void editAccount(const SavedAccount& account);
     void deleteAccount(const QString& name);
 
-    static AccountValues readAccount(const TerminalProvider::Account& record);
     // The port text as an integer; anything else (also nothing) is 9000.
     static qint64 parsePort(const QString& text);
 
