@@ -29,7 +29,6 @@ private:
     void rebuild();
     void rebuildAccountRows();
     void rebuildButtons();
-    QWidget* buildAccountRow(const TerminalProvider::Account& record, int index, bool current);
     QWidget* buildEmptyNotice();
     void onReturnPressed();
 
