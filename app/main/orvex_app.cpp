@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "actions/area_key_map.h"
+#include "areas/work_areas.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
@@ -26,33 +28,32 @@ OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesSto
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    std::unique_ptr<TerminalProvider> model = makeModel();
     m_pages = new PageStack(this);
     layout->addWidget(m_pages);
 
-    auto* home = new Workspace(std::move(model), m_pages, this);
-    m_workspaces.append(home);
-    m_pages->addWidget(home->screen());
-    m_pages->setCurrentWidget(home->screen());
+    m_areaKeys = new AreaKeyMap(this, this);
+    m_areas = new WorkAreas(
+        m_pages, m_areaKeys, [this] { return makeModel(); }, m_preferences, this);
+    m_areas->restore();
 
-    m_shutdown = new ShutdownPath(
-        [this] {
-            QList<TerminalProvider*> models;
-            for (const Workspace* workspace : std::as_const(m_workspaces))
-                models.append(workspace->model());
-            return models;
-        },
-        this);
+    m_shutdown = new ShutdownPath([this] { return m_areas->models(); }, this);
+    // The layout goes into the writer before the writer's last flush.
+    m_shutdown->addFlush([this] { m_areas->save(); });
     m_shutdown->addFlush([preferences = m_preferences] { preferences->flush(); });
 }
 
 // The screens go before their models, and both before the pages they lie on.
 OrvexApp::~OrvexApp() {
-    qDeleteAll(std::exchange(m_workspaces, {}));
+    delete m_areas;
+    m_areas = nullptr;
+}
+
+const QList<Workspace*>& OrvexApp::workspaces() const {
+    return m_areas->workspaces();
 }
 
 TerminalScreen* OrvexApp::homeScreen() const {
-    return m_workspaces.isEmpty() ? nullptr : m_workspaces.first()->screen();
+    return m_areas ? m_areas->currentScreen() : nullptr;
 }
 
 std::unique_ptr<TerminalProvider> OrvexApp::makeModel() const {

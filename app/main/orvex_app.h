@@ -6,15 +6,18 @@
 #include <functional>
 #include <memory>
 
+class AreaKeyMap;
 class DebouncedPreferencesStore;
 class PageStack;
 class ShutdownPath;
 class TerminalProvider;
 class TerminalScreen;
+class WorkAreas;
 class Workspace;
 
-// The root view: the app's work areas (one today) on the page stack, the
-// app's one settings writer, and the one path by which the app ends.
+// The root view: the app's work areas (one to nine) on the page stack, the
+// area commands, the app's one settings writer, and the one path by which
+// the app ends.
 class OrvexApp : public QWidget {
     Q_OBJECT
 
@@ -30,10 +33,13 @@ public:
                       QWidget* parent = nullptr);
     ~OrvexApp() override;
 
-    // In the order they were opened; the first one's screen is the home page.
-    const QList<Workspace*>& workspaces() const { return m_workspaces; }
+    // In the order of the area bar.
+    const QList<Workspace*>& workspaces() const;
     PageStack* pages() const { return m_pages; }
+    // The screen of the area in front (with one area: the home page).
     TerminalScreen* homeScreen() const;
+    WorkAreas* areas() const { return m_areas; }
+    AreaKeyMap* areaKeys() const { return m_areaKeys; }
     DebouncedPreferencesStore* preferences() const { return m_preferences.get(); }
     ShutdownPath* shutdownPath() const { return m_shutdown; }
 
@@ -49,7 +55,8 @@ private:
 
     ModelFactory m_factory;
     std::shared_ptr<DebouncedPreferencesStore> m_preferences;
-    QList<Workspace*> m_workspaces; // owned
     PageStack* m_pages = nullptr;
+    AreaKeyMap* m_areaKeys = nullptr;
+    WorkAreas* m_areas = nullptr;
     ShutdownPath* m_shutdown = nullptr;
 };

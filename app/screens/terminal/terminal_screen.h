@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class TerminalProvider;
@@ -16,6 +17,13 @@ public:
     ~TerminalScreen() override;
 
     TerminalScreenState* state() const { return m_state; }
+
+    // The app bar and the toolbar, which a window of several areas may show
+    // elsewhere (it takes them with setParent); the screen still owns them,
+    // and their keys still work. `takeBackBars` puts them back on top.
+    QWidget* bars() const;
+    void takeBackBars();
+    bool hasOwnBars() const;
 
 private:
     TerminalScreenState* m_state = nullptr; // child QObject

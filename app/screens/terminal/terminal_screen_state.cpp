@@ -71,8 +71,16 @@ void TerminalScreenState::build() {
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_bars->buildAppBar());
-    column->addWidget(m_bars->buildToolbar());
+    // The two bars as one block, which a window of several areas shows above
+    // them all for the area in front.
+    m_barsBox = new QWidget;
+    m_barsBox->setObjectName(QStringLiteral("screenBars"));
+    auto* bars = new QVBoxLayout(m_barsBox);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(m_bars->buildAppBar());
+    bars->addWidget(m_bars->buildToolbar());
+    column->addWidget(m_barsBox);
     column->addWidget(area, 1);
     column->addWidget(m_frameProbe);
 

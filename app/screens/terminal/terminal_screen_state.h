@@ -57,6 +57,8 @@ public:
     ScreenSheets* sheets() const { return m_sheets; }
     ScreenSave* save() const { return m_save; }
     ScreenBars* bars() const { return m_bars; }
+    // The app bar and the toolbar, as one widget.
+    QWidget* barsBox() const { return m_barsBox; }
     TerminalView* terminalView() const { return m_view; }
 
     // ---- the terminal area ----------------------------------------------
@@ -110,6 +112,7 @@ private:
     ScreenSheets* m_sheets = nullptr;
     ScreenSave* m_save = nullptr;
     ScreenBars* m_bars = nullptr;
+    QPointer<QWidget> m_barsBox;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;
 };

@@ -1,0 +1,121 @@
+#include "areas/area_host.h"
+
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "areas/area_bar.h"
+#include "areas/area_palette.h"
+#include "areas/area_pane.h"
+#include "main/theme.h"
+#include "screens/terminal/terminal_screen.h"
+
+AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
+    : QWidget(parent), m_bar(new AreaBar(keys)), m_bars(new QStackedWidget),
+      m_splitter(new QSplitter) {
+    setObjectName(QStringLiteral("areaHost"));
+    m_bars->setObjectName(QStringLiteral("areaScreenBars"));
+    m_splitter->setObjectName(QStringLiteral("areaSplit"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(4);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &AreaHost::splitMoved);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bars);
+    column->addWidget(m_bar);
+    column->addWidget(m_splitter, 1);
+}
+
+void AreaHost::addArea(int id, TerminalScreen* screen) {
+    if (QWidget* bars = screen->bars()) {
+        m_bars->addWidget(bars);
+        // Away from their screen the bars still take its keys.
+        bars->addActions(screen->actions());
+    }
+    auto* pane = new AreaPane(id, screen);
+    pane->hide();
+    m_splitter->addWidget(pane);
+    m_panes.insert(id, pane);
+}
+
+TerminalScreen* AreaHost::takeArea(int id) {
+    AreaPane* pane = m_panes.take(id);
+    if (!pane)
+        return nullptr;
+    TerminalScreen* screen = pane->releaseScreen();
+    if (screen) {
+        if (QWidget* bars = screen->bars())
+            m_bars->removeWidget(bars);
+        screen->setParent(nullptr);
+        screen->takeBackBars();
+    }
+    delete pane;
+    if (m_shownPair.first == id || m_shownPair.second == id)
+        m_shownPair = {-1, -1};
+    return screen;
+}
+
+void AreaHost::showAreas(const AreaList& areas) {
+    const int front = areas.currentId();
+    const auto pair = areas.pair();
+    if (pair) {
+        m_splitter->setOrientation(areas.split() == AreaList::Split::TopBottom ? Qt::Vertical
+                                                                               : Qt::Horizontal);
+        AreaPane* first = m_panes.value(pair->first);
+        AreaPane* second = m_panes.value(pair->second);
+        if (first && second) {
+            m_splitter->insertWidget(0, first);
+            m_splitter->insertWidget(1, second);
+        }
+    }
+    for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
+        const int id = it.key();
+        AreaPane* pane = it.value();
+        const bool shown = areas.isShown(id);
+        const int index = areas.indexOf(id);
+        const QColor accent = index >= 0 && AreaPalette::colour(areas.at(index).colour).isValid()
+                                  ? AreaPalette::colour(areas.at(index).colour)
+                                  : Theme::color(Theme::primary);
+        pane->setMarks(pair.has_value(), id == front, accent);
+        pane->setVisible(shown);
+    }
+    if (pair && *pair != m_shownPair) {
+        // A new pair starts with half the room each.
+        const int room = m_splitter->orientation() == Qt::Horizontal ? m_splitter->width()
+                                                                     : m_splitter->height();
+        QList<int> sizes(m_splitter->count(), 0);
+        sizes[0] = sizes[1] = qMax(1, room / 2);
+        m_splitter->setSizes(sizes);
+    }
+    m_shownPair = pair ? *pair : std::pair<int, int>{-1, -1};
+    if (AreaPane* pane = m_panes.value(front); pane && pane->screen() && pane->screen()->bars())
+        m_bars->setCurrentWidget(pane->screen()->bars());
+}
+
+int AreaHost::areaAt(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const auto* pane = qobject_cast<const AreaPane*>(w))
+            return m_panes.value(pane->areaId()) == pane ? pane->areaId() : -1;
+        if (w == this)
+            return -1;
+    }
+    return -1;
+}
+
+QList<int> AreaHost::splitSizes() const {
+    if (m_shownPair.first < 0)
+        return {};
+    const QList<int> all = m_splitter->sizes();
+    return all.size() >= 2 ? QList<int>{all[0], all[1]} : QList<int>{};
+}
+
+void AreaHost::setSplitSizes(const QList<int>& sizes) {
+    if (sizes.size() != 2 || m_shownPair.first < 0 || sizes[0] <= 0 || sizes[1] <= 0)
+        return;
+    QList<int> all(m_splitter->count(), 0);
+    all[0] = sizes[0];
+    all[1] = sizes[1];
+    m_splitter->setSizes(all);
+}

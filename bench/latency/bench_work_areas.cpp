@@ -1,0 +1,154 @@
+// What a work area costs, measured in one process on the offscreen platform
+// (goals, not tests): the resident memory of an extra empty area, the first
+// frame after switching to an area that holds 100k lines, and the cost of a
+// typed key in one of nine areas beside one of one.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include "areas/work_areas.h"
+#include "main/orvex_app.h"
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
+#include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
+#include "workspace/debounced_preferences_store.h"
+#include "workspace/workspace.h"
+
+namespace {
+
+double residentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Waits for the view's next paint and returns the milliseconds since `clock` started.
+struct PaintClock : QObject {
+    QElapsedTimer clock;
+    double at = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at < 0)
+            at = double(clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::unique_ptr<OrvexApp> makeApp() {
+    auto preferences =
+        std::make_shared<DebouncedPreferencesStore>(std::make_shared<InMemoryPreferencesStore>());
+    auto app = std::make_unique<OrvexApp>(
+        [preferences] {
+            TerminalProvider::Environment environment;
+            environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
+            environment.preferences = preferences;
+            environment.credentials = std::make_shared<InMemoryCredentialStore>();
+            return std::make_unique<TerminalProvider>(std::move(environment));
+        },
+        preferences);
+    app->resize(1280, 720);
+    app->show();
+    QTest::qWait(200);
+    return app;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+// Eight more empty areas, each shown once, against the memory before.
+void extraArea() {
+    auto app = makeApp();
+    app->areas()->newArea(); // the host of several areas is made once
+    settle();
+    const double before = residentMiB();
+    for (int i = 0; i < 7; ++i) {
+        app->areas()->newArea();
+        settle();
+    }
+    const double after = residentMiB();
+    std::printf("extra empty area: %.2f MiB of RSS each (goal: at most 3 MiB)\n",
+                (after - before) / 7.0);
+}
+
+QString lines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1 CA1234 PEKSHA DS# Y9 B9 M9 H9 K9 L9 Q9 G9 S9 V9\n").arg(i, 6);
+    return text;
+}
+
+void switchFirstFrame() {
+    auto app = makeApp();
+    app->areas()->newArea();
+    app->workspaces()[1]->model()->insertAtCursor(lines(100000));
+    settle();
+    std::vector<double> times;
+    for (int round = 0; round < 15; ++round) {
+        app->areas()->select(0);
+        settle();
+        PaintClock paint;
+        QWidget* viewport = app->workspaces()[1]->screen()->state()->terminalView()->viewport();
+        viewport->installEventFilter(&paint);
+        paint.clock.start();
+        app->areas()->select(1);
+        while (paint.at < 0 && paint.clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        viewport->removeEventFilter(&paint);
+        times.push_back(paint.at);
+    }
+    std::printf("switch to an area of 100k lines: first frame after %.2f ms (median of 15; "
+                "goal: 16 ms, release)\n",
+                median(times));
+}
+
+// A letter typed and painted, in one area of `areas`.
+double typedKey(int areas) {
+    auto app = makeApp();
+    for (int i = 1; i < areas; ++i)
+        app->areas()->newArea();
+    settle();
+    TerminalView* view = app->homeScreen()->state()->terminalView();
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    extraArea();
+    switchFirstFrame();
+    const double one = typedKey(1);
+    const double nine = typedKey(9);
+    std::printf("typed key, handled and painted: %.3f ms in one area, %.3f ms in one of nine "
+                "(%.2fx; goal: within 1.1x)\n",
+                one, nine, nine / one);
+    return 0;
+}

@@ -1,0 +1,381 @@
+#include <QApplication>
+#include <QCoroTask>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+
+#include "actions/area_key_map.h"
+#include "areas/area_bar.h"
+#include "areas/area_host.h"
+#include "areas/area_pane.h"
+#include "areas/work_areas.h"
+#include "main/orvex_app.h"
+#include "providers/terminal_provider.h"
+#include "screens/common/page_stack.h"
+#include "screens/terminal/app_bar.h"
+#include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
+#include "screens/terminal/terminal_view.h"
+#include "services/in_memory_credential_store.h"
+#include "services/settings_preferences_store.h"
+#include "support/test_gateway_server.h"
+#include "workspace/debounced_preferences_store.h"
+#include "workspace/workspace.h"
+
+using namespace std::chrono_literals;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedReply;
+
+namespace {
+
+QByteArray field(const QByteArray& body, const QByteArray& name) {
+    const QByteArray key = '"' + name + "\":\"";
+    const qsizetype start = body.indexOf(key);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + key.size();
+    return body.mid(from, body.indexOf('"', from) - from);
+}
+
+// A gateway whose session is named after its user, and whose answers repeat
+// the command after `commandDelay`.
+struct Gateway {
+    testsupport::TestGatewayServer server;
+    std::atomic<int> commandDelayMs{0};
+
+    Gateway() {
+        server.handle("POST", "/api/v1/connect", [](const RecordedRequest& request) {
+            const QByteArray user = field(request.body, "username");
+            return ScriptedReply{200, "application/json",
+                                 R"({"success":true,"session_id":"S-)" + user + R"("})"};
+        });
+        server.reply("GET", "/api/v1/ad", {200, "application/json", R"({"content":""})"});
+        server.handle("POST", "/api/v1/command", [this](const RecordedRequest& request) {
+            const QByteArray text = "ANSWER " + field(request.body, "cmd") + " FOR " +
+                                    field(request.body, "session_id");
+            return ScriptedReply{200, "application/json",
+                                 R"({"success":true,"text":")" + text + R"("})",
+                                 std::chrono::milliseconds(commandDelayMs.load())};
+        });
+        server.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}"});
+    }
+
+    QList<QByteArray> disconnected() const {
+        QList<QByteArray> sessions;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.path == "/api/v1/disconnect")
+                sessions.append(field(request.body, "session_id"));
+        }
+        return sessions;
+    }
+};
+
+// The whole window on a temporary settings file, so a second window on the
+// same file is the next start.
+struct Window {
+    std::shared_ptr<DebouncedPreferencesStore> prefs;
+    std::shared_ptr<InMemoryCredentialStore> credentials;
+    std::unique_ptr<OrvexApp> app;
+
+    Window(const QString& ini, const QString& gatewayUrl,
+           std::shared_ptr<InMemoryCredentialStore> keys)
+        : prefs(std::make_shared<DebouncedPreferencesStore>(
+              std::make_shared<SettingsPreferencesStore>(ini))),
+          credentials(std::move(keys)) {
+        app = std::make_unique<OrvexApp>(
+            [this, gatewayUrl] {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = gatewayUrl;
+                environment.preferences = prefs;
+                environment.credentials = credentials;
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            prefs);
+        app->resize(900, 600);
+        app->show();
+    }
+
+    WorkAreas* areas() const { return app->areas(); }
+    TerminalProvider* model(int index) const { return app->workspaces()[index]->model(); }
+    TerminalScreen* screen(int index) const { return app->workspaces()[index]->screen(); }
+    QAction* command(AreaKeyMap::Command id) const { return app->areaKeys()->action(id); }
+
+    // A widget of the bars shown above the areas (or on the one screen).
+    template <typename T> T* shownBar(const QString& name) const {
+        for (T* widget : app->findChildren<T*>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    void loadAll() const {
+        for (Workspace* workspace : app->workspaces())
+            QCoro::waitFor(workspace->model()->preferencesLoaded());
+    }
+
+    void connectArea(int index, const QString& user) const {
+        model(index)->setConnectionParams(QStringLiteral("127.0.0.1"), 9000, user,
+                                          QStringLiteral("pw"), false);
+        QVERIFY(QCoro::waitFor(model(index)->connect()));
+    }
+
+    void typeInto(int index, const QString& command) const {
+        TerminalProvider* m = model(index);
+        m->insertAtCursor(command);
+    }
+};
+
+} // namespace
+
+class TstWorkAreas : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString ini() const { return m_dir.filePath(QStringLiteral("prefs.ini")); }
+
+private slots:
+    void init() { QFile::remove(ini()); }
+
+    // One area is the window as it was: its screen is the home page, no area bar.
+    void oneAreaIsTheWindowAsBefore() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        QCOMPARE(w.app->workspaces().size(), 1);
+        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
+        // Nothing is stored for a plain single area.
+        w.areas()->save();
+        w.prefs->flush();
+        QTest::qWait(20);
+        QVERIFY(!QSettings(ini(), QSettings::IniFormat).contains("work_areas"));
+        QVERIFY(!w.app->findChild<AreaBar*>());
+        QVERIFY(w.screen(0)->hasOwnBars());
+
+        QVERIFY(w.areas()->newArea());
+        QVERIFY(w.app->findChild<AreaBar*>()->isVisible());
+        QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QVERIFY(w.areas()->closeArea(1));
+        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
+        QVERIFY(w.screen(0)->hasOwnBars());
+        QTRY_VERIFY(!w.app->findChild<AreaBar*>());
+    }
+
+    // The app bar and the toolbar are those of the area in front.
+    void barsFollowTheAreaInFront() {
+        Gateway gateway;
+        gateway.commandDelayMs = 800;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.loadAll();
+        w.connectArea(0, QStringLiteral("alice"));
+        w.areas()->select(0);
+        QTRY_COMPARE(w.shownBar<QLabel>(QStringLiteral("statusText"))->text(),
+                     QStringLiteral("已连接"));
+        w.typeInto(0, QStringLiteral("AV1"));
+        w.screen(0)->state()->submitLine();
+        QTRY_COMPARE(w.model(0)->pendingCommands().size(), 1);
+        const auto shownBusy = [&w] {
+            // Not a QObject class of its own, so found by its C++ type.
+            for (QWidget* widget : w.app->findChildren<QWidget*>()) {
+                auto* busy = dynamic_cast<AppBar::BusyIndicator*>(widget);
+                if (busy && busy->parentWidget()->isVisible())
+                    return busy->count();
+            }
+            return qsizetype(-1);
+        };
+        QCOMPARE(shownBusy(), 1);
+
+        w.app->areaKeys()->action(AreaKeyMap::selectArea(1))->trigger();
+        QCOMPARE(w.areas()->list().current(), 1);
+        QCOMPARE(w.shownBar<QLabel>(QStringLiteral("statusText"))->text(),
+                 QStringLiteral("未连接"));
+        QCOMPARE(shownBusy(), 0);
+        QCOMPARE(w.app->homeScreen(), w.screen(1));
+    }
+
+    // An answer lands in the area that sent the command, whichever is in
+    // front; a tab behind shows that it has new output until it is looked at.
+    void answersGoHome() {
+        Gateway gateway;
+        gateway.commandDelayMs = 400;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.loadAll();
+        w.connectArea(0, QStringLiteral("alice"));
+        w.connectArea(1, QStringLiteral("bob"));
+        w.areas()->select(0);
+        w.typeInto(0, QStringLiteral("AVONE"));
+        w.screen(0)->state()->submitLine();
+        w.areas()->select(1);
+        w.typeInto(1, QStringLiteral("AVTWO"));
+        w.screen(1)->state()->submitLine();
+        QTRY_VERIFY2(w.model(0)->terminalContent().contains("ANSWER AVONE FOR S-alice"),
+                     qPrintable(w.model(0)->terminalContent()));
+        QTRY_VERIFY(w.model(1)->terminalContent().contains("ANSWER AVTWO FOR S-bob"));
+        QVERIFY(!w.model(1)->terminalContent().contains("AVONE"));
+        QVERIFY(!w.model(0)->terminalContent().contains("AVTWO"));
+        QCOMPARE(w.model(0)->commandHistory(), QStringList{"AVONE"});
+        QCOMPARE(w.model(1)->commandHistory(), QStringList{"AVTWO"});
+
+        QVERIFY(w.areas()->hasUnseenOutput(0));
+        QVERIFY(!w.areas()->hasUnseenOutput(1));
+        QTabBar* tabs = w.areas()->host()->bar()->tabBar();
+        QVERIFY(tabs->tabButton(0, QTabBar::RightSide));
+        QVERIFY(tabs->accessibleTabName(0).contains(QStringLiteral("有新输出")));
+        w.areas()->select(0);
+        QVERIFY(!w.areas()->hasUnseenOutput(0));
+        QVERIFY(!tabs->tabButton(0, QTabBar::RightSide));
+    }
+
+    // Closing an area ends its own session only; closing the window ends the rest.
+    void closingAnAreaEndsItsSessionOnly() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.areas()->newArea();
+        w.loadAll();
+        w.connectArea(0, QStringLiteral("alice"));
+        w.connectArea(1, QStringLiteral("bob"));
+        w.connectArea(2, QStringLiteral("carol"));
+        QVERIFY(w.areas()->closeArea(1));
+        QCOMPARE(w.app->workspaces().size(), 2);
+        QTRY_COMPARE(gateway.disconnected(), QList<QByteArray>{"S-bob"});
+        int done = 0;
+        w.app->closeSession(2s, [&done] { ++done; });
+        QTRY_COMPARE(done, 1);
+        QList<QByteArray> ended = gateway.disconnected();
+        std::sort(ended.begin(), ended.end());
+        QCOMPARE(ended, (QList<QByteArray>{"S-alice", "S-bob", "S-carol"}));
+    }
+
+    // A shortcut or an account added in one area is there in the others, and
+    // stored once.
+    void sharedSettingsReachEveryArea() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.areas()->newArea();
+        w.loadAll();
+        QTRY_VERIFY(w.model(2)->shortcuts() == w.model(0)->shortcuts());
+        QCoro::waitFor(w.model(1)->addShortcut(QStringLiteral("Q"), QStringLiteral("QTE")));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(w.model(i)->shortcuts().last().value("cmd"), QStringLiteral("QTE"));
+        QCoro::waitFor(w.model(2)->addAccount(QStringLiteral("desk"), QStringLiteral("h.example"),
+                                              9001, QStringLiteral("u"), QStringLiteral("p"),
+                                              false));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.model(i)->savedAccounts().size(), 1);
+            const std::string password = w.model(i)->savedAccounts().first()["password"];
+            QCOMPARE(QString::fromStdString(password), QStringLiteral("p"));
+        }
+        QCoro::waitFor(w.model(0)->deleteAccount(QStringLiteral("desk")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(w.model(i)->savedAccounts().isEmpty());
+        // No echo between the areas: the values stay put.
+        QTest::qWait(400);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(w.model(i)->savedAccounts().isEmpty());
+            QCOMPARE(w.model(i)->shortcuts().size(),
+                     TerminalProvider::defaultShortcuts().size() + 1);
+        }
+        w.prefs->flush();
+        QTest::qWait(50);
+        const QString stored =
+            QSettings(ini(), QSettings::IniFormat).value("orvex_shortcuts").toString();
+        QCOMPARE(stored.count(QStringLiteral("QTE\"")), 2); // the default and the new one
+    }
+
+    // Areas, names, colours, split and accounts come back at the next start,
+    // none connected.
+    void layoutComesBackAfterRestart() {
+        Gateway gateway;
+        auto keys = std::make_shared<InMemoryCredentialStore>();
+        {
+            Window w(ini(), gateway.server.baseUrl(), keys);
+            w.loadAll();
+            QCoro::waitFor(
+                w.model(0)->addAccount(QStringLiteral("one"), QStringLiteral("127.0.0.1"), 9000,
+                                       QStringLiteral("alice"), QStringLiteral("pw"), false));
+            QCoro::waitFor(
+                w.model(0)->addAccount(QStringLiteral("two"), QStringLiteral("127.0.0.1"), 9000,
+                                       QStringLiteral("bob"), QStringLiteral("pw"), false));
+            w.areas()->newArea();
+            w.areas()->newArea();
+            w.loadAll();
+            w.model(0)->switchToAccount(QStringLiteral("one"));
+            w.model(2)->switchToAccount(QStringLiteral("two"));
+            w.connectArea(2, QStringLiteral("bob"));
+            w.areas()->rename(1, QStringLiteral("Queue"));
+            w.areas()->setColour(2, 1);
+            w.areas()->select(2);
+            w.areas()->split(AreaList::Split::TopBottom); // 2 over 0
+            w.areas()->move(0, 1);                        // tabs: 1 0 2
+            int done = 0;
+            w.app->closeSession(2s, [&done] { ++done; });
+            QTRY_COMPARE(done, 1);
+        }
+        Window again(ini(), gateway.server.baseUrl(), keys);
+        again.loadAll();
+        const AreaList& list = again.areas()->list();
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.at(0).name, QStringLiteral("Queue"));
+        QCOMPARE(list.at(2).colour, 1);
+        QCOMPARE(list.current(), 2);
+        QCOMPARE(list.split(), AreaList::Split::TopBottom);
+        QCOMPARE(list.indexOf(list.pair()->first), 2);
+        QCOMPARE(list.indexOf(list.pair()->second), 1);
+        QTRY_COMPARE(again.model(1)->currentAccountName().value_or(QString()),
+                     QStringLiteral("one"));
+        QTRY_COMPARE(again.model(2)->currentAccountName().value_or(QString()),
+                     QStringLiteral("two"));
+        QCOMPARE(again.model(2)->username(), QStringLiteral("bob"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!again.model(i)->isConnected());
+        QVERIFY(again.areas()->host()->paneOf(list.at(2).id)->isVisible());
+        QVERIFY(again.areas()->host()->paneOf(list.at(1).id)->isVisible());
+        QVERIFY(!again.areas()->host()->paneOf(list.at(0).id)->isVisible());
+        // The front area's account is the selected one.
+        QCOMPARE(
+            again.prefs->getString(QStringLiteral("orvex_current_account")).value_or(QString()),
+            QStringLiteral("two"));
+    }
+
+    // Keys reach the area in front only; a click into the other half of a
+    // split brings it to the front.
+    void keysGoToTheAreaInFront() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        QTest::keyClick(w.app.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.app->workspaces().size(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
+        QCOMPARE(w.areas()->list().current(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(0)->state()->terminalView());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+        QVERIFY(w.model(1)->terminalContent().contains("xyz"));
+        QVERIFY(!w.model(0)->terminalContent().contains("xyz"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.areas()->list().split(), AreaList::Split::LeftRight);
+        TerminalView* left = w.screen(0)->state()->terminalView();
+        QTRY_VERIFY(left->isVisible());
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(w.areas()->list().current(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), left);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QVERIFY(w.model(0)->terminalContent().contains("abc"));
+        QVERIFY(!w.model(1)->terminalContent().contains("abc"));
+        QVERIFY(w.areas()->host()->paneOf(w.areas()->list().at(0).id)->isFocusedArea());
+    }
+};
+
+QTEST_MAIN(TstWorkAreas)
+#include "tst_work_areas.moc"
