@@ -134,11 +134,12 @@ private slots:
         QCOMPARE(m_fixture->model()->terminalContent(), kText);
     }
 
-    // "全选" is always offered besides "粘贴", whose item needs a connection.
+    // "全选" and "打印" are always offered besides "粘贴", whose item needs a connection.
     void menuWithoutSelectionOffersPasteDisabledWhileDisconnected() {
         QMenu* menu = openMenu(*m_fixture);
         QVERIFY(menu);
-        QCOMPARE(labels(menu), (QStringList{QStringLiteral("粘贴"), QStringLiteral("全选")}));
+        QCOMPARE(labels(menu), (QStringList{QStringLiteral("粘贴"), QStringLiteral("全选"),
+                                            QStringLiteral("打印")}));
         QVERIFY(!item(menu, QStringLiteral("粘贴"))->isEnabled());
         QVERIFY(item(menu, QStringLiteral("全选"))->isEnabled());
     }
@@ -250,7 +251,7 @@ private slots:
         QMenu* menu = openMenu(*m_fixture);
         QVERIFY(menu);
         QCOMPARE(labels(menu), (QStringList{QStringLiteral("复制"), QStringLiteral("粘贴"),
-                                            QStringLiteral("全选")}));
+                                            QStringLiteral("全选"), QStringLiteral("打印")}));
         QVERIFY(item(menu, QStringLiteral("粘贴"))->isEnabled());
 
         item(menu, QStringLiteral("复制"))->trigger();

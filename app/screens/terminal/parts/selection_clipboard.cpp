@@ -100,6 +100,10 @@ QCoro::Task<void> SelectionClipboard::showContextMenu(QPoint position,
     QAction* selectAll = m_keys->menuItem(C::SelectAll, menu);
     selectAll->setEnabled(!sessionModel->terminalContent().isEmpty());
     menu->addAction(selectAll);
+    // Prints the selection, or the whole screen without one.
+    QAction* print = m_keys->menuItem(C::Print, menu);
+    print->setEnabled(!sessionModel->terminalContent().isEmpty());
+    menu->addAction(print);
     // The menu does not block: a chosen item triggers its command, and
     // closing without a choice simply deletes the menu.
     menu->popup(position);

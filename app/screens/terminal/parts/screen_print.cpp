@@ -1,0 +1,85 @@
+#include "screens/terminal/parts/screen_print.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <algorithm>
+
+#include "actions/key_map.h"
+#include "print/screen_document.h"
+#include "providers/terminal_provider.h"
+#include "screens/terminal/terminal_view.h"
+
+namespace {
+
+// Who the pages are for: the selected account, or the user at the host.
+QString accountName(const TerminalProvider& model) {
+    if (model.currentAccountName() && !model.currentAccountName()->isEmpty())
+        return *model.currentAccountName();
+    if (model.username().isEmpty())
+        return {};
+    return QStringLiteral("%1@%2").arg(model.username(), model.host());
+}
+
+} // namespace
+
+ScreenPrint::ScreenPrint(TerminalProvider* model, TerminalView* view, KeyMap* keys, QWidget* screen,
+                         QObject* parent)
+    : QObject(parent), m_model(model), m_view(view), m_screen(screen) {
+    connect(keys->action(KeyMap::Command::Print), &QAction::triggered, this,
+            &ScreenPrint::printScreen);
+}
+
+std::unique_ptr<ScreenDocument> ScreenPrint::document() const {
+    if (!m_model)
+        return nullptr;
+    const QString& text = m_model->terminalContent();
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    if (m_view) {
+        if (const auto selection = m_view->selection(); selection) {
+            const qsizetype a = std::clamp<qsizetype>(selection->first, 0, text.size());
+            const qsizetype b = std::clamp<qsizetype>(selection->second, 0, text.size());
+            if (a != b) {
+                from = std::min(a, b);
+                to = std::max(a, b);
+            }
+        }
+    }
+    // The whole lines around the range, so they are coloured as on the screen;
+    // a copy, since the text goes on changing while the preview is open.
+    const qsizetype lineStart = from > 0 ? text.lastIndexOf(QLatin1Char('\n'), from - 1) + 1 : 0;
+    qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), to);
+    if (lineEnd < 0)
+        lineEnd = text.size();
+    ScreenDocument::Header header{accountName(*m_model), m_model->sessionId().value_or(QString()),
+                                  QDateTime::currentDateTime()};
+    return std::make_unique<ScreenDocument>(text.mid(lineStart, lineEnd - lineStart),
+                                            std::move(header), from - lineStart, to - lineStart);
+}
+
+QPrintPreviewDialog* ScreenPrint::preview() const {
+    return m_preview;
+}
+
+void ScreenPrint::printScreen() {
+    if (!m_screen || m_preview)
+        return;
+    std::shared_ptr<ScreenDocument> document = this->document();
+    if (!document)
+        return;
+    auto* dialog = new QPrintPreviewDialog(m_screen->window());
+    dialog->setObjectName(QStringLiteral("printPreview"));
+    dialog->setWindowTitle(tr("打印预览"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The preview asks for the pages again at each zoom or page setup change,
+    // and once more when it prints; the text is the one of the moment Ctrl+P
+    // was pressed.
+    connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+            [document](QPrinter* printer) { document->print(printer); });
+    m_preview = dialog;
+    dialog->resize(m_screen->window()->size() * 9 / 10);
+    // Not exec(): the screen goes on taking answers while the preview is open.
+    dialog->open();
+}

@@ -1,0 +1,187 @@
+// The printed pages of screen text, read back from a real PDF with pdftotext
+// (poppler-utils): header, text, wrapping, "page n of m", and the print-safe
+// look of the highlighter's runs.
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "print/screen_document.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kPrintedAt(QDate(2026, 12, 16), QTime(9, 41, 7));
+
+ScreenDocument::Header header() {
+    return {u"agent7"_s, u"S42"_s, kPrintedAt};
+}
+
+// A line of `length` characters: words of five ("W001 ") or one unbroken run.
+QString longLine(qsizetype length, bool words) {
+    QString line;
+    for (int i = 1; line.size() < length; ++i)
+        line += words ? u"W%1 "_s.arg(i, 3, 10, QLatin1Char('0')) : QString::number(i % 10);
+    return line.left(length);
+}
+
+struct PdfText {
+    QString text; // pages separated by form feeds
+    QString error;
+};
+
+// Prints `document` to a PDF and reads it back.
+PdfText printAndRead(const ScreenDocument& document, const QString& folder, int* pages = nullptr) {
+    const QString pdf = folder + u"/screen.pdf"_s;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const int count = document.print(&printer);
+    if (pages)
+        *pages = count;
+    const QString tool = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (tool.isEmpty())
+        return {{}, u"pdftotext is not installed (scripts/setup installs poppler-utils)"_s};
+    QProcess process;
+    process.start(tool, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {{}, u"pdftotext failed: "_s + QString::fromUtf8(process.readAllStandardError())};
+    return {QString::fromUtf8(process.readAllStandardOutput()), {}};
+}
+
+// The page's lines without blanks at their ends, blank lines dropped.
+QStringList lines(const QString& text) {
+    QStringList result;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+} // namespace
+
+class TestScreenDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pdfHasHeaderTextAndPageNumbers() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList screen{u"Connected to 10.0.0.5:9000"_s, u"Session: S42"_s, u"> AV PEKSHA"_s};
+        for (int i = 1; i <= 150; ++i)
+            screen.append(u"LINE %1 CA1501 PEKSHA"_s.arg(i, 3, 10, QLatin1Char('0')));
+        screen.append(u"> "_s);
+        const ScreenDocument document(screen.join(QLatin1Char('\n')), header());
+        int count = 0;
+        const PdfText pdf = printAndRead(document, folder.path(), &count);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+
+        // Pages are separated by form feeds; the last one ends with one too.
+        const QStringList pages = pdf.text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(count >= 2, "150 lines at 9 pt take more than one A4 page");
+        QCOMPARE(pages.size(), count);
+        for (int page = 1; page <= count; ++page) {
+            const QString text = pages.at(page - 1);
+            QVERIFY2(text.contains(u"账户：agent7"_s), qPrintable(text.left(200)));
+            QVERIFY(text.contains(u"会话：S42"_s));
+            QVERIFY(text.contains(u"打印时间：2026-12-16 09:41:07"_s));
+            QVERIFY2(text.contains(u"第 %1 页，共 %2 页"_s.arg(page).arg(count)),
+                     qPrintable(text.right(200)));
+        }
+        // Every line once, in order, across the pages.
+        QStringList body;
+        for (const QString& line : lines(pdf.text)) {
+            if (line.startsWith(u"LINE "_s))
+                body.append(line);
+        }
+        QCOMPARE(body.size(), 150);
+        QCOMPARE(body.first(), u"LINE 001 CA1501 PEKSHA"_s);
+        QCOMPARE(body.last(), u"LINE 150 CA1501 PEKSHA"_s);
+        QVERIFY(pages.first().contains(u"> AV PEKSHA"_s));
+    }
+
+    void longLineWrapsWithoutLoss_data() {
+        QTest::addColumn<bool>("words");
+        QTest::newRow("words") << true;
+        QTest::newRow("one unbroken run") << false;
+    }
+
+    void longLineWrapsWithoutLoss() {
+        QFETCH(bool, words);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString line = longLine(200, words);
+        QCOMPARE(line.size(), 200);
+        const ScreenDocument document(u"> DA\n"_s + line + u"\n> "_s, header());
+        const PdfText pdf = printAndRead(document, folder.path());
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+
+        // The rows between the command and the last prompt are the line's pieces.
+        const QStringList rows = lines(pdf.text);
+        const qsizetype first = rows.indexOf(u"> DA"_s) + 1;
+        QVERIFY(first > 0);
+        QStringList pieces;
+        for (qsizetype i = first; i < rows.size() && rows.at(i) != u">"_s; ++i)
+            pieces.append(rows.at(i));
+        QVERIFY2(pieces.size() >= 2, qPrintable(pieces.join(u" | "_s)));
+        for (const QString& piece : std::as_const(pieces))
+            QVERIFY2(piece.size() < 200, qPrintable(piece));
+        // Nothing cut: joined again (blanks at the breaks aside) they are the line.
+        const auto squeeze = [](QString text) { return text.remove(QLatin1Char(' ')); };
+        QCOMPARE(squeeze(pieces.join(QString())), squeeze(line));
+    }
+
+    void selectionPrintsItsRangeColouredAsTheWholeLine() {
+        // The selection starts inside a flight line, behind its "DS#" marker.
+        const QString text = u"> AV PEKSHA\nDS# CA1501 Y0 FA B9\nsee https://a.example/x now\n> "_s;
+        const qsizetype from = text.indexOf(u"CA1501"_s);
+        const qsizetype to = text.indexOf(u" now"_s);
+        const ScreenDocument document(text, header(), from, to);
+        QCOMPARE(document.printedText(), text.mid(from, to - from));
+        QCOMPARE(document.lineCount(), 2);
+
+        const auto styled = [&](qsizetype line, const QString& piece) {
+            const QString printed = document.printedText().split(QLatin1Char('\n')).at(line);
+            const qsizetype at = printed.indexOf(piece);
+            for (const QTextLayout::FormatRange& range : document.formats(line)) {
+                if (range.start <= at && at + piece.size() <= range.start + range.length)
+                    return range.format;
+            }
+            return QTextCharFormat();
+        };
+        QCOMPARE(styled(0, u"FA"_s).fontWeight(), int(QFont::Bold));
+        QCOMPARE(styled(0, u"B9"_s).fontWeight(), int(QFont::Bold));
+        QVERIFY(styled(0, u"Y0"_s).fontWeight() != int(QFont::Bold));
+        QVERIFY(!styled(0, u"CA1501"_s).fontUnderline());
+        QVERIFY(styled(1, u"https://a.example/x"_s).fontUnderline());
+        QVERIFY(!styled(1, u"see"_s).fontUnderline());
+        // Print-safe: black throughout, whatever the screen's colour.
+        for (qsizetype line = 0; line < document.lineCount(); ++line) {
+            for (const QTextLayout::FormatRange& range : document.formats(line))
+                QCOMPARE(range.format.foreground().color(), QColor(Qt::black));
+        }
+    }
+
+    void selectionEndingAtALineFeedLeavesTheNextLineOut() {
+        const QString text = u"ONE\nTWO\nTHREE"_s;
+        const ScreenDocument document(text, header(), 4, 8); // "TWO\n"
+        QCOMPARE(document.lineCount(), 1);
+        QCOMPARE(document.printedText(), u"TWO"_s);
+    }
+
+    void headerNamesWhatIsMissing() {
+        const ScreenDocument document(u"> "_s, {QString(), QString(), kPrintedAt});
+        QCOMPARE(document.headerText(),
+                 u"账户：无    会话：未连接    打印时间：2026-12-16 09:41:07"_s);
+    }
+};
+
+QTEST_MAIN(TestScreenDocument)
+#include "tst_screen_document.moc"
