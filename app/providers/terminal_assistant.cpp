@@ -26,6 +26,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
     quint64 pending = 0;
     // Waiting for the operator instead of being run (the confirming mode).
     QStringList proposals;
+    QString failure; // the line of an error that was not a reply
     try {
         const QString echo = QStringLiteral("> [AI] ") + message;
         appendContent(echo);
@@ -36,6 +37,10 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         pending = m_gateway->addInFlight(QStringLiteral("[AI] ") + message,
                                          requestPrompt >= 0 ? requestPrompt : echoPrompt);
         notify();
+        // The request only: the screen text that goes with it is not told.
+        emit assistantAsked(message);
+        if (!self)
+            co_return;
         // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
         const QString sessionId = this->sessionId().value_or(QString(kNoSession));
         const ChatResponse reply =
@@ -44,13 +49,37 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
             co_return;
         m_gateway->removeInFlight(pending);
 
+        // The reply as the screen shows it, told before any of its commands runs.
+        QStringList shown;
+        const auto show = [this, &shown](const QString& line) {
+            appendContent(line);
+            shown.append(terminal_text::normalizeLineBreaks(line));
+        };
+        const QStringList commands =
+            reply.isCommands() ? reply.commands.value_or(QStringList()) : QStringList();
         if (reply.type == QLatin1String("error")) {
-            appendContent(QStringLiteral("[AI 错误] ") +
-                          terminal_text::messageOr(reply.message, QStringLiteral("未知错误")));
+            show(QStringLiteral("[AI 错误] ") +
+                 terminal_text::messageOr(reply.message, QStringLiteral("未知错误")));
         } else if (reply.isCommands()) {
             if (reply.explanation)
-                appendContent(QStringLiteral("[AI] ") + *reply.explanation);
-            const QStringList commands = reply.commands.value_or(QStringList());
+                show(QStringLiteral("[AI] ") + *reply.explanation);
+            for (const QString& command : commands)
+                shown.append(QStringLiteral("> ") + command);
+        } else if (reply.isQuestion()) {
+            show(QStringLiteral("[AI 需要信息] ") + orEmpty(reply.message));
+            const QStringList missing = reply.missing.value_or(QStringList());
+            if (!missing.isEmpty())
+                show(QStringLiteral("缺少: ") + missing.join(QStringLiteral(", ")));
+        } else if (reply.isExplain()) {
+            show(QStringLiteral("[AI] ") + orEmpty(reply.message));
+        } else {
+            show(QStringLiteral("[AI] 未知响应类型: ") + reply.type);
+        }
+        emit assistantAnswered(shown.join(QLatin1Char('\n')));
+        if (!self)
+            co_return;
+
+        if (reply.isCommands()) {
             if (m_confirmAssistantCommands) {
                 proposals = commands;
             } else {
@@ -62,15 +91,6 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
                     ranCommand = true;
                 }
             }
-        } else if (reply.isQuestion()) {
-            appendContent(QStringLiteral("[AI 需要信息] ") + orEmpty(reply.message));
-            const QStringList missing = reply.missing.value_or(QStringList());
-            if (!missing.isEmpty())
-                appendContent(QStringLiteral("缺少: ") + missing.join(QStringLiteral(", ")));
-        } else if (reply.isExplain()) {
-            appendContent(QStringLiteral("[AI] ") + orEmpty(reply.message));
-        } else {
-            appendContent(QStringLiteral("[AI] 未知响应类型: ") + reply.type);
         }
         appendPrompt();
         if (!proposals.isEmpty())
@@ -78,12 +98,16 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
     } catch (const std::exception& error) {
         // The turn still ends with a prompt; nothing escapes to the screen.
         m_gateway->removeInFlight(pending);
-        appendContent(QStringLiteral("[AI 异常] ") + QString::fromUtf8(error.what()));
+        const QString line = QStringLiteral("[AI 异常] ") + QString::fromUtf8(error.what());
+        appendContent(line);
         appendPrompt();
+        failure = terminal_text::normalizeLineBreaks(line);
     }
     if (!ranCommand)
         bumpScrollToCursor();
     notify();
+    if (!failure.isEmpty())
+        emit assistantAnswered(failure);
 }
 
 QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
@@ -100,13 +124,22 @@ QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
         co_return;
 
     // Written at the end of the text: the user's line at the cursor stays put.
-    if (!answer->success)
-        appendCommandError(*answer);
-    else if (answer->text && !answer->text->isEmpty())
-        appendResponseText(*answer->text, terminal_text::shouldApplyAvColumnWrap(command));
+    QString written; // the answer as it stands in the screen; empty for none
+    if (!answer->success) {
+        written = QStringLiteral("ERROR: ") +
+                  terminal_text::messageOr(answer->message, QStringLiteral("Command failed"));
+        appendContent(written);
+    } else if (answer->text && !answer->text->isEmpty()) {
+        written = terminal_text::shouldApplyAvColumnWrap(command)
+                      ? terminal_text::wrapAt80(*answer->text)
+                      : terminal_text::normalizeLineBreaks(*answer->text);
+        appendRawContent(written);
+    }
     appendPrompt();
     bumpScrollToCursor();
     notify();
+    if (!written.isEmpty())
+        emit outputWritten(written);
 }
 
 void TerminalProvider::toggleAiMode() {

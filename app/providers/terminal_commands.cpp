@@ -13,6 +13,12 @@ bool isBlank(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// The line a refused command gets.
+QString commandErrorLine(const CommandResponse& response) {
+    return kErrorPrefix +
+           terminal_text::messageOr(response.message, QStringLiteral("Command failed"));
+}
+
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendCommand() {
@@ -48,8 +54,10 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
 
     // From here on the text and cursor are those of the moment the answer
     // arrived: the user may have typed, or other answers may have landed.
+    QString written; // the answer as it stands in the screen; empty for none
     if (!response.success) {
-        appendCommandError(response);
+        written = commandErrorLine(response);
+        appendContent(written);
         appendPrompt();
     } else if (!response.text || response.text->isEmpty()) {
         appendPrompt();
@@ -61,12 +69,13 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         const qsizetype at = m_buffer.cursor();
         const qsizetype tailLength = text.size() - at;
         const bool keepTail = !isBlank(QStringView(text).mid(at));
+        written = terminal_text::shouldApplyAvColumnWrap(command)
+                      ? terminal_text::wrapAt80(*response.text)
+                      : terminal_text::normalizeLineBreaks(*response.text);
         QString block;
         if (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
             block += QLatin1Char('\n');
-        block += terminal_text::shouldApplyAvColumnWrap(command)
-                     ? terminal_text::wrapAt80(*response.text)
-                     : terminal_text::normalizeLineBreaks(*response.text);
+        block += written;
         if (!block.endsWith(QLatin1Char('\n')))
             block += QLatin1Char('\n');
         block += TerminalBuffer::prompt;
@@ -77,6 +86,8 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         m_assistant.placeNext(fromAnswer);
     bumpScrollToCursor();
     notify();
+    if (!written.isEmpty())
+        emit outputWritten(written);
 }
 
 void TerminalProvider::clearHistory() {
@@ -116,6 +127,9 @@ QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString
     QPointer<TerminalProvider> self(this);
     const quint64 pending = m_gateway->addInFlight(command, promptOffset);
     notify();
+    emit commandSent(command);
+    if (!self)
+        co_return std::nullopt;
     CommandResponse response = co_await m_gateway->send(command);
     if (!self)
         co_return std::nullopt;
@@ -125,6 +139,5 @@ QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString
 }
 
 void TerminalProvider::appendCommandError(const CommandResponse& response) {
-    appendContent(kErrorPrefix +
-                  terminal_text::messageOr(response.message, QStringLiteral("Command failed")));
+    appendContent(commandErrorLine(response));
 }

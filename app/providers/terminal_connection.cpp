@@ -20,17 +20,25 @@ QCoro::Task<bool> TerminalProvider::connect() {
     QPointer<TerminalProvider> self(this);
     // Started before the notification, so screens see it running and disable
     // their connect buttons meanwhile.
+    // The session the answer replaces, or drops on failure.
+    const std::optional<QString> previous = sessionId();
     QCoro::Task<ConnectResponse> opening = m_gateway->open(std::move(request));
     notify();
     const ConnectResponse response = co_await std::move(opening);
     if (!self)
         co_return false;
+    const bool replaced = previous && previous != sessionId();
 
     if (!GatewaySession::opens(response)) {
-        appendContent(
+        const QString error =
             QStringLiteral("ERROR: ") +
-            terminal_text::messageOr(response.message, QStringLiteral("Connection failed")));
+            terminal_text::messageOr(response.message, QStringLiteral("Connection failed"));
+        appendContent(error);
         notify();
+        if (replaced)
+            emit sessionClosed(*previous);
+        if (self)
+            emit outputWritten(error);
         co_return false;
     }
 
@@ -38,6 +46,14 @@ QCoro::Task<bool> TerminalProvider::connect() {
     // the parameters of that moment.
     appendContent(QStringLiteral("Connected to %1:%2").arg(m_host).arg(m_port));
     appendContent(QStringLiteral("Session: ") + *response.sessionId);
+    // Told now rather than after the banner: commands may go out meanwhile.
+    if (replaced)
+        emit sessionClosed(*previous);
+    if (!self)
+        co_return false;
+    emit sessionOpened(*response.sessionId);
+    if (!self)
+        co_return false;
 
     QString banner;
     try {
@@ -52,11 +68,14 @@ QCoro::Task<bool> TerminalProvider::connect() {
         appendRawContent(banner);
     appendPrompt();
     notify();
+    if (!banner.isEmpty())
+        emit outputWritten(banner);
     co_return true;
 }
 
 QCoro::Task<void> TerminalProvider::disconnect() {
     QPointer<TerminalProvider> self(this);
+    const std::optional<QString> closing = sessionId();
     const bool closed = co_await m_gateway->close();
     if (!self)
         co_return;
@@ -65,4 +84,6 @@ QCoro::Task<void> TerminalProvider::disconnect() {
     if (closed)
         appendContent(QStringLiteral("Disconnected"));
     notify();
+    if (closing)
+        emit sessionClosed(*closing);
 }

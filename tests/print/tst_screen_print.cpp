@@ -3,11 +3,11 @@
 // and the terminal's menu offers it.
 
 #include <QAction>
+#include <QCoroTask>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
-#include <QCoroTask>
 #include <QTest>
 
 #include "actions/key_map.h"

@@ -20,7 +20,9 @@
 #include "screens/common/page_stack.h"
 #include "screens/settings/llm_presets.h"
 #include "screens/settings/proxy_section.h"
+#include "screens/settings/session_log_section.h"
 #include "screens/settings/settings_screen_state.h"
+#include "sessionlog/session_log.h"
 
 namespace {
 
@@ -264,6 +266,14 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     layout->addWidget(divider());
     layout->addSpacing(8);
+    m_sessionLogSection = new SessionLogSection(SessionLog::defaultFolder());
+    connect(m_sessionLogSection, &SessionLogSection::edited, m_state,
+            &SettingsScreenState::setSessionLog);
+    layout->addWidget(m_sessionLogSection);
+
+    layout->addSpacing(8);
+    layout->addWidget(divider());
+    layout->addSpacing(8);
     auto* cancel = new QPushButton(tr("取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(outlinedButtonStyle(QStringLiteral("#9E9E9E")));
@@ -325,6 +335,7 @@ void SettingsScreen::refresh() {
     if (m_confirmBox->isChecked() != m_state->confirmCommands())
         m_confirmBox->setChecked(m_state->confirmCommands());
     m_proxySection->showSettings(m_state->proxy());
+    m_sessionLogSection->showSettings(m_state->sessionLog());
 
     const bool testing = m_state->isTesting();
     m_testButton->setEnabled(!testing);

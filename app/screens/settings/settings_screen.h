@@ -9,12 +9,13 @@ class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
 class ProxySection;
+class SessionLogSection;
 class SettingsScreenState;
 class TerminalProvider;
 
 // The full page for the language-model settings: presets, the three fields, whether the
-// assistant's commands wait for confirmation, a connection test, the network proxy,
-// Save / Cancel, and the interface language.
+// assistant's commands wait for confirmation, a connection test, the network proxy, the
+// session log, Save / Cancel, and the interface language.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ private:
     QLineEdit* m_modelField = nullptr;
     QCheckBox* m_confirmBox = nullptr;
     ProxySection* m_proxySection = nullptr;
+    SessionLogSection* m_sessionLogSection = nullptr;
     QFrame* m_resultBox = nullptr;
     QLabel* m_resultIcon = nullptr;
     QLabel* m_resultText = nullptr;

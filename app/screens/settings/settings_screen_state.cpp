@@ -13,6 +13,7 @@
 #include "services/credential_store.h"
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
+#include "sessionlog/session_log_settings.h"
 
 namespace {
 
@@ -72,6 +73,14 @@ void SettingsScreenState::setProxy(const ProxySettings& proxy) {
     emit changed();
 }
 
+void SettingsScreenState::setSessionLog(const SessionLogSettings& settings) {
+    if (m_sessionLog == settings)
+        return;
+    m_sessionLog = settings;
+    m_sessionLogEdited = true;
+    emit changed();
+}
+
 QCoro::Task<void> SettingsScreenState::loadConfig() {
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
@@ -82,6 +91,11 @@ QCoro::Task<void> SettingsScreenState::loadConfig() {
         co_return;
     if (!m_confirmEdited && sessionModel->confirmAssistantCommands() != m_confirmCommands) {
         m_confirmCommands = sessionModel->confirmAssistantCommands();
+        emit changed();
+    }
+    const SessionLogSettings sessionLog = SessionLogSettings::load(*sessionModel->prefs());
+    if (!m_sessionLogEdited && sessionLog != m_sessionLog) {
+        m_sessionLog = sessionLog;
         emit changed();
     }
 
@@ -196,6 +210,17 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
     }
     // Every client, also those already made, goes through it from its next connection on.
     NetworkProxy::apply(proxy);
+    if (!sessionModel)
+        co_return;
+    const SessionLogSettings sessionLog = m_sessionLog;
+    try {
+        co_await sessionLog.save(*sessionModel->prefs());
+    } catch (const PreferencesStoreError& error) {
+        qWarning("Saving the session log settings failed: %s", error.what());
+        co_return;
+    }
+    // Entries are written, or not, from the next event on; the days count at the next start.
+    SessionLogSettings::apply(sessionLog);
 
     if (!self || !m_page)
         co_return;

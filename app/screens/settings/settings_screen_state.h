@@ -10,6 +10,7 @@
 #include "main/interface_language.h"
 #include "services/http_support.h"
 #include "services/proxy_settings.h"
+#include "sessionlog/session_log_settings.h"
 
 class QWidget;
 class TerminalProvider;
@@ -41,6 +42,10 @@ public:
     // The network proxy as edited on the page; saved and applied with the rest.
     const ProxySettings& proxy() const { return m_proxy; }
     void setProxy(const ProxySettings& proxy);
+
+    // The session log's choice as edited on the page; saved and applied with the rest.
+    const SessionLogSettings& sessionLog() const { return m_sessionLog; }
+    void setSessionLog(const SessionLogSettings& settings);
 
     bool isTesting() const { return m_isTesting; }
     const std::optional<QString>& testResult() const { return m_testResult; }
@@ -76,6 +81,8 @@ private:
     bool m_confirmEdited = false;
     ProxySettings m_proxy;
     bool m_proxyEdited = false;
+    SessionLogSettings m_sessionLog;
+    bool m_sessionLogEdited = false;
     quint64 m_testGeneration = 0;
     std::chrono::milliseconds m_probeTimeout = probeTimeout;
     // Shared with the probe in flight, which may outlive the page.

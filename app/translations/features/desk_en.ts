@@ -27,4 +27,41 @@
         <translation>Print preview</translation>
     </message>
 </context>
+<context>
+    <name>SessionLogNotice</name>
+    <message>
+        <source>会话日志无法写入：%1</source>
+        <translation>The session log cannot be written: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SessionLogSection</name>
+    <message>
+        <source>会话日志</source>
+        <translation>Session log</translation>
+    </message>
+    <message>
+        <source>记录会话日志</source>
+        <translation>Keep a session log</translation>
+    </message>
+    <message>
+        <source>每天一个文件，记录发送的命令（含工作区和账户）、写入屏幕的回答、AI 请求和回答、连接和断开，每条带本地时间。不记录密码、API Key 和随 AI 请求发送的屏幕内容。</source>
+        <translation>One file a day with the commands sent (with their work area and account), the answers as written into the screen, the assistant&apos;s requests and replies, connects and disconnects, each with its local time. Passwords, the API key and the screen text sent with an assistant request are never written.</translation>
+    </message>
+    <message>
+        <source>保留天数（启动时删除更早的日志）</source>
+        <translation>Days kept (older logs are removed at start)</translation>
+    </message>
+    <message>
+        <source>打开日志文件夹</source>
+        <translation>Open the log folder</translation>
+    </message>
+</context>
+<context>
+    <name>SessionLogWriter</name>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>Cannot create the folder %1</translation>
+    </message>
+</context>
 </TS>
