@@ -1,6 +1,23 @@
 #include "providers/terminal_provider.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The limit never cuts the line the operator is on, nor a line whose command
+// still waits for its answer: it cuts above them.
+qsizetype scrollbackFloor(const TerminalBuffer& buffer,
+                          const QList<TerminalProvider::PendingCommand>& pending) {
+    qsizetype floor = buffer.lineAround(buffer.cursor()).start;
+    for (const TerminalProvider::PendingCommand& command : pending) {
+        if (command.promptOffset >= 0)
+            floor = std::min(floor, command.promptOffset);
+    }
+    return floor;
+}
+
+} // namespace
 
 // Whole characters are the buffer's rule: every cursor set lands on a
 // boundary, and typing, Backspace and Delete take whole characters. For plain
@@ -128,5 +145,13 @@ void TerminalProvider::clearTerminal() {
 }
 
 void TerminalProvider::notify() {
+    // Past the scrollback limit the oldest lines go before any view lays the
+    // new text out; the one notification covers both.
+    if (m_buffer.isOverLimit()) {
+        const quint64 droppedBefore = m_buffer.droppedLines();
+        m_buffer.dropOldLines(scrollbackFloor(m_buffer, m_gateway->inFlight()));
+        if (droppedBefore == 0 && m_buffer.droppedLines() > 0 && !m_pendingWarning)
+            m_pendingWarning = tr("较早的输出已移出回滚区");
+    }
     emit changed();
 }

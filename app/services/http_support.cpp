@@ -434,10 +434,15 @@ QString statusMessage(const Exchange& exchange) {
     const bool cut = exchange.body.size() > kShownFailureBodyBytes;
     const QByteArrayView shown =
         cut ? QByteArrayView(exchange.body).first(kShownFailureBodyBytes) : exchange.body;
-    const std::optional<QString> text = decode(charsetFor(exchange.contentType), shown, cut);
+    std::optional<QString> text = decode(charsetFor(exchange.contentType), shown, cut);
     if (!text)
         throwUndecodable();
-    return statusMessage(exchange.status, cut ? *text + QStringLiteral("…") : *text);
+    if (!cut)
+        return statusMessage(exchange.status, *text);
+    // A UTF-16 body cut inside a surrogate pair keeps the first half; it goes too.
+    if (!text->isEmpty() && text->back().isHighSurrogate())
+        text->chop(1);
+    return statusMessage(exchange.status, *text + QStringLiteral("…"));
 }
 
 QByteArray dump(const nlohmann::ordered_json& json) {

@@ -223,6 +223,9 @@ void TerminalBuffer::replace(qsizetype position, qsizetype removed, const QStrin
     removed = std::clamp<qsizetype>(removed, 0, size() - position);
     if (removed == 0 && inserted.isEmpty())
         return;
+    if (removed > 0)
+        m_lineFeeds -= QStringView(m_text).mid(position, removed).count(u'\n');
+    m_lineFeeds += inserted.count(u'\n');
     // In place on the member: a second reference to the text here would turn
     // this edit into a copy of the whole screen.
     m_text.replace(position, removed, inserted);
@@ -241,6 +244,54 @@ void TerminalBuffer::appendOnNewLine(const QString& text) {
     else
         replace(end, 0, text);
     m_cursor.set(size());
+}
+
+void TerminalBuffer::setLimit(qsizetype lines, qsizetype bytes) {
+    m_lineLimit = std::max<qsizetype>(0, lines);
+    m_byteLimit = std::max<qsizetype>(0, bytes);
+}
+
+bool TerminalBuffer::isOverLimit() const {
+    return (m_lineLimit > 0 && lineCount() > m_lineLimit) ||
+           (m_byteLimit > 0 && size() * qsizetype(sizeof(QChar)) > m_byteLimit);
+}
+
+qsizetype TerminalBuffer::dropOldLines(qsizetype floor) {
+    floor = std::min(floor, size());
+    if (floor <= 0 || !isOverLimit())
+        return 0;
+    // The cut is a line start: behind as many line feeds as there are lines
+    // too many, and far enough that the bytes fit; never past the floor.
+    const qsizetype linesOver =
+        m_lineLimit > 0 ? std::max<qsizetype>(0, lineCount() - m_lineLimit) : 0;
+    const qsizetype unitsOver =
+        m_byteLimit > 0 ? std::max<qsizetype>(0, size() - m_byteLimit / qsizetype(sizeof(QChar)))
+                        : 0;
+    const QStringView above = QStringView(m_text).first(floor);
+    qsizetype cut = 0;
+    qsizetype lines = 0;
+    // A plain loop: an answer of line feeds alone may put millions of lines over.
+    const char16_t* data = above.utf16();
+    for (qsizetype at = 0; at < floor && lines < linesOver; ++at) {
+        if (data[at] == u'\n') {
+            ++lines;
+            cut = at + 1;
+        }
+    }
+    if (cut < unitsOver) {
+        qsizetype feed = above.indexOf(u'\n', unitsOver - 1);
+        if (feed < 0)
+            feed = above.lastIndexOf(u'\n'); // as far as the floor lets it
+        if (feed + 1 > cut) {
+            lines += above.mid(cut, feed + 1 - cut).count(u'\n');
+            cut = feed + 1;
+        }
+    }
+    if (cut == 0)
+        return 0;
+    replace(0, cut, {});
+    m_droppedLines += quint64(lines);
+    return lines;
 }
 
 std::optional<QList<TerminalBuffer::Edit>> TerminalBuffer::editsSince(quint64 revision) const {

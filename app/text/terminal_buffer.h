@@ -99,6 +99,23 @@ public:
     quint64 revision() const { return m_revision; }
     std::optional<QList<Edit>> editsSince(quint64 revision) const;
 
+    static constexpr qsizetype defaultLineLimit = 100'000;
+    static constexpr qsizetype defaultByteLimit = qsizetype(64) << 20;
+    // The scrollback limit: the most lines and bytes (two per UTF-16 code
+    // unit, as the text is held) the text keeps; zero or less bounds nothing
+    // of that kind. Only dropOldLines acts on it.
+    void setLimit(qsizetype lines, qsizetype bytes);
+    qsizetype lineLimit() const { return m_lineLimit; }
+    qsizetype byteLimit() const { return m_byteLimit; }
+    qsizetype lineCount() const { return m_lineFeeds + 1; }
+    bool isOverLimit() const;
+    // Drops the oldest whole lines, as one edit, until the text is within the
+    // limit, but never text at or behind `floor` (whatever is cut stays above
+    // it). Returns the number of lines dropped.
+    qsizetype dropOldLines(qsizetype floor);
+    // Lines dropped so far by the limit.
+    quint64 droppedLines() const { return m_droppedLines; }
+
     Mark addMark(qsizetype offset, Gravity gravity,
                  OnRemoval onRemoval = OnRemoval::Collapse) const;
     Range addRange(qsizetype start, qsizetype end) const;
@@ -139,4 +156,8 @@ private:
     std::deque<Edit> m_journal;
     std::shared_ptr<MarkTable> m_marks;
     Mark m_cursor;
+    qsizetype m_lineFeeds = 0;
+    qsizetype m_lineLimit = defaultLineLimit;
+    qsizetype m_byteLimit = defaultByteLimit;
+    quint64 m_droppedLines = 0;
 };

@@ -15,6 +15,7 @@ constexpr qsizetype kChunkSpaceLookBack = 32;
 // Laid-out chunks kept for one line; scrolling along a long line drops the
 // farthest ones.
 constexpr size_t kMaxCachedChunks = 8;
+constexpr char16_t kLeftToRightOverride = 0x202D;
 
 // Inline here: measuring a long line calls it for every code unit.
 inline char16_t shownUnit(char16_t code) {
@@ -27,7 +28,16 @@ inline char16_t shownUnit(char16_t code) {
     if (code == 0x7F) {
         return 0x2421;
     }
-    if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) {
+    if (code <= 0x9F) {
+        return 0xFFFD;
+    }
+    // Direction marks, embeddings, overrides and isolates, and the line and
+    // paragraph separators that would end the drawn line early.
+    if (code < 0x061C || code > 0x2069) {
+        return code;
+    }
+    if (code == 0x061C || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+        (code >= 0x202A && code <= 0x202E) || code >= 0x2066) {
         return 0xFFFD;
     }
     return code;
@@ -78,6 +88,14 @@ QString TerminalLineIndex::shownText(QStringView line) {
         c = QChar(shownUnit(c.unicode()));
     }
     return shown;
+}
+
+std::size_t TerminalLineIndex::lineEntryBytes() {
+    return sizeof(Line);
+}
+
+std::size_t TerminalLineIndex::lineEntriesCapacityBytes() const {
+    return m_lines.capacity() * sizeof(Line);
 }
 
 qsizetype TerminalLineIndex::lineEnd(qsizetype line) const {
@@ -208,10 +226,31 @@ TerminalLineIndex::Damage TerminalLineIndex::applyEdits(QStringView text,
     qsizetype length = m_textLength;
     qsizetype oldStart = 0, oldEnd = 0, newStart = 0, newEnd = 0;
     bool first = true;
+    qsizetype dropped = 0; // lines the scrollback limit took from the top
     for (const auto& edit : edits) {
         if (edit.position < 0 || edit.removed < 0 || edit.inserted < 0 ||
             edit.position + edit.removed > length) {
             return rebuild(text);
+        }
+        // Whole lines dropped from the top before the range: they go from the
+        // index at once, so the range below is indexed on its own. A drop
+        // that reaches into the range joins it, so text that came and went
+        // within these edits is never indexed.
+        if (edit.position == 0 && edit.inserted == 0 && edit.removed > 0 &&
+            (first || edit.removed <= newStart)) {
+            const qsizetype lines = lineAt(edit.removed);
+            if (lines > 0 && lineStart(lines) == edit.removed) {
+                dropFrontLines(lines, edit.removed);
+                dropped += lines;
+                length -= edit.removed;
+                if (!first) {
+                    oldStart -= edit.removed;
+                    oldEnd -= edit.removed;
+                    newStart -= edit.removed;
+                    newEnd -= edit.removed;
+                }
+                continue;
+            }
         }
         const qsizetype editEnd = edit.position + edit.removed;
         if (first) {
@@ -234,7 +273,20 @@ TerminalLineIndex::Damage TerminalLineIndex::applyEdits(QStringView text,
     if (length != text.size()) {
         return rebuild(text);
     }
+    if (first) {
+        return Damage{0, dropped, 0, false};
+    }
+    if (dropped > 0) {
+        // Every row moved up: all of them are damaged.
+        applyRange(text, oldStart, oldEnd, newStart, newEnd);
+        return Damage{0, lineCount() + dropped, lineCount(), false};
+    }
+    return applyRange(text, oldStart, oldEnd, newStart, newEnd);
+}
 
+TerminalLineIndex::Damage TerminalLineIndex::applyRange(QStringView text, qsizetype oldStart,
+                                                        qsizetype oldEnd, qsizetype newStart,
+                                                        qsizetype newEnd) {
     const qsizetype firstLine = lineAt(oldStart);
     const qsizetype lastLine = lineAt(oldEnd);
     const qsizetype shift = (newEnd - newStart) - (oldEnd - oldStart);
@@ -380,6 +432,28 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
     return inserted;
 }
 
+void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
+    bool maxMayShrink = false;
+    for (qsizetype i = 0; i < lines; ++i) {
+        maxMayShrink = maxMayShrink || m_lines[size_t(i)].width >= m_maxWidth;
+    }
+    m_lines.erase(m_lines.begin(), m_lines.begin() + lines);
+    for (Line& line : m_lines) {
+        line.start -= units;
+    }
+    m_textLength -= units;
+    if (maxMayShrink) {
+        recomputeMaxWidth();
+    }
+    std::unordered_map<qsizetype, ChunkLayouts> kept;
+    for (auto& [line, layout] : m_layouts) {
+        if (line >= lines) {
+            kept.emplace(line - lines, std::move(layout));
+        }
+    }
+    m_layouts = std::move(kept);
+}
+
 void TerminalLineIndex::recomputeMaxWidth() {
     m_maxWidth = 0;
     for (const Line& line : m_lines) {
@@ -468,8 +542,9 @@ std::pair<qsizetype, qsizetype> TerminalLineIndex::chunksIn(qsizetype line, qrea
 
 qreal TerminalLineIndex::cursorToX(QStringView text, qsizetype line, qsizetype column) {
     const qsizetype chunk = chunkAt(line, column);
-    return chunkX(line, chunk) +
-           layout(text, line, chunk).lineAt(0).cursorToX(int(column - chunkStart(line, chunk)));
+    return chunkX(line, chunk) + layout(text, line, chunk)
+                                     .lineAt(0)
+                                     .cursorToX(int(column - chunkStart(line, chunk)) + layoutLead);
 }
 
 qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x) {
@@ -478,7 +553,7 @@ qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x
     const int column = layout(text, line, chunk)
                            .lineAt(0)
                            .xToCursor(x - chunkLeft, QTextLine::CursorBetweenCharacters);
-    return chunkStart(line, chunk) + column;
+    return chunkStart(line, chunk) + std::max(0, column - layoutLead);
 }
 
 QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text, qsizetype line,
@@ -497,8 +572,8 @@ QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text
         const qsizetype start = std::max<qsizetype>(span.start, from);
         const qsizetype end = std::min<qsizetype>(span.start + span.length, to);
         if (start < end) {
-            formats.append(
-                {int(start - from), int(end - start), TerminalStyles::format(span.style)});
+            formats.append({int(start - from) + layoutLead, int(end - start),
+                            TerminalStyles::format(span.style)});
         }
     }
     return formats;
@@ -523,9 +598,13 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     const qsizetype from = chunkStart(line, chunk);
     const qsizetype to =
         chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
-    auto layout = std::make_unique<QTextLayout>(shownText(lineText.mid(from, to - from)), m_font);
+    // The override in front keeps the chunk in stored order: right-to-left
+    // letters and the digits beside them are not reordered either.
+    auto layout = std::make_unique<QTextLayout>(
+        QChar(kLeftToRightOverride) + shownText(lineText.mid(from, to - from)), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->setFormats(formats);

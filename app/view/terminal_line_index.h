@@ -39,9 +39,10 @@ public:
     static constexpr qsizetype chunkLength = 256;
 
     // The code unit drawn for a stored one: C0 controls (but tab and line
-    // feed) and DEL as Control Pictures, C1 controls and the bidirectional
-    // embeddings, overrides and isolates as the replacement character, so
-    // no stored text can reorder or hide what is shown.
+    // feed) and DEL as Control Pictures; C1 controls, direction marks,
+    // embeddings, overrides and isolates and the line and paragraph
+    // separators as the replacement character. With layouts that never
+    // reorder, no stored text can reorder or hide what is shown.
     static char16_t shownCode(char16_t code);
     static QString shownText(QStringView line);
 
@@ -52,6 +53,11 @@ public:
     // Measures `text` anew in another font: widths, advances and baseline
     // follow, laid-out lines are dropped.
     Damage setFont(const QFont& font, QStringView text);
+
+    // What one line costs the index (its entry; short plain lines need no more).
+    static std::size_t lineEntryBytes();
+    // The heap the index's line entries take, slack included.
+    std::size_t lineEntriesCapacityBytes() const;
 
     Damage rebuild(QStringView text);
     // `edits` are the model's edits, oldest first, that turned the text this
@@ -85,6 +91,9 @@ public:
 
     // A laid-out chunk (no wrapping, baseline placed within the line height,
     // x relative to the chunk); kept until the line changes or is dropped.
+    // Its text is a left-to-right override followed by the shown chunk, so
+    // column c of the chunk is position c + layoutLead of the layout.
+    static constexpr int layoutLead = 1;
     const QTextLayout& layout(QStringView text, qsizetype line, qsizetype chunk = 0);
     // The caret x before `column` of a line, and the column a click at x places.
     qreal cursorToX(QStringView text, qsizetype line, qsizetype column);
@@ -145,6 +154,12 @@ private:
                       qsizetype shift);
     qsizetype replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
                            qsizetype scanFrom, qsizetype scanTo, qsizetype shift);
+    // The folded range of a run of edits: [oldStart, oldEnd) of the indexed
+    // text became [newStart, newEnd) of `text`.
+    Damage applyRange(QStringView text, qsizetype oldStart, qsizetype oldEnd, qsizetype newStart,
+                      qsizetype newEnd);
+    // The first `lines` lines, `units` code units in all, are gone.
+    void dropFrontLines(qsizetype lines, qsizetype units);
     void recomputeMaxWidth();
 
     QFont m_font;

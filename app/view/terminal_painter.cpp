@@ -62,7 +62,8 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
                 const qsizetype from = std::max(frame.selection->first, chunkStart);
                 const qsizetype to = std::min(frame.selection->second, chunkEnd);
                 if (from < to) {
-                    selections.append({int(from - chunkStart), int(to - from), selectionFormat});
+                    selections.append({int(from - chunkStart) + TerminalLineIndex::layoutLead,
+                                       int(to - from), selectionFormat});
                 }
             }
             index.layout(text, line, chunk)

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,9 +28,13 @@ TerminalScroller::TerminalScroller(QScrollBar* vertical, QScrollBar* horizontal,
 void TerminalScroller::setRanges(QSize viewport, int horizontalView, QSizeF text, int inset,
                                  double bottomBand) {
     const int height = viewport.height();
-    const qreal contentHeight = inset + text.height() + height * bottomBand;
+    // In double, and held within the scroll bar's int range: a huge screen
+    // must neither overflow nor wrap.
+    const double contentHeight = double(inset) + text.height() + height * bottomBand;
+    const double scrollHeight =
+        std::clamp(std::ceil(contentHeight - height), 0.0, double(std::numeric_limits<int>::max()));
     m_vertical->setPageStep(std::max(1, height));
-    m_vertical->setRange(0, std::max(0, int(std::ceil(contentHeight - height))));
+    m_vertical->setRange(0, int(scrollHeight));
 
     // The text's box is at least the area's full width while the horizontal
     // view is narrower by the insets, so the text can always move a little.

@@ -56,6 +56,7 @@ TerminalView::TerminalView(const TerminalTextSource* source, QWidget* parent)
     m_index->rebuild(text());
     if (m_source) {
         m_revision = m_source->buffer().revision();
+        m_droppedLines = m_source->buffer().droppedLines();
         connect(m_source, &TerminalTextSource::changed, this, &TerminalView::onModelChanged);
     }
     updateScrollRanges();
@@ -266,6 +267,11 @@ void TerminalView::onModelChanged() {
     const TerminalBuffer& buffer = m_source->buffer();
     const QStringView content = text();
     TerminalLineIndex::Damage damage;
+    // Lines the scrollback limit dropped above: the same lines stay in sight.
+    const quint64 dropped = buffer.droppedLines() - m_droppedLines;
+    m_droppedLines = buffer.droppedLines();
+    const double keptScroll =
+        double(verticalScrollBar()->value()) - double(dropped) * m_index->lineHeight();
     const quint64 revision = buffer.revision();
     if (revision != m_revision) {
         const auto edits = buffer.editsSince(m_revision);
@@ -277,6 +283,9 @@ void TerminalView::onModelChanged() {
         damage = m_index->rebuild(content);
     }
     updateScrollRanges();
+    if (dropped > 0) {
+        verticalScrollBar()->setValue(int(std::lround(std::max(0.0, keptScroll))));
+    }
 
     if (damage.full) {
         this->damage(viewport()->rect());

@@ -147,6 +147,7 @@ private:
     QPointer<const TerminalTextSource> m_source;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
     quint64 m_revision = 0;
+    quint64 m_droppedLines = 0; // the buffer's count at the last look
     std::unique_ptr<TerminalViewSelection> m_selection;
     std::optional<QPointF> m_paintedCaret; // where the bar was last drawn, text coordinates
     bool m_cursorBarVisible = true;

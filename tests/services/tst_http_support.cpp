@@ -284,6 +284,12 @@ void TstHttpSupport::statusMessageShowsTheStartOfTheBody_data() {
     QTest::newRow("GBK pair cut in two is dropped")
         << QByteArray("text/plain; charset=gbk") << QByteArray("a") + QByteArray(4096, '\xb0')
         << QStringLiteral("HTTP 500: a") + QString(2047, QChar(0x978d)) + QStringLiteral("…");
+    // 2047 letters, then a pair whose low half lies past the cut.
+    const QString utf16 = QString(2047, QLatin1Char('a')) + QStringLiteral("\U0001F600 more");
+    QTest::newRow("UTF-16 pair cut in two is dropped")
+        << QByteArray("text/plain; charset=utf-16le")
+        << QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+        << QStringLiteral("HTTP 500: ") + QString(2047, QLatin1Char('a')) + QStringLiteral("…");
 }
 
 void TstHttpSupport::statusMessageShowsTheStartOfTheBody() {

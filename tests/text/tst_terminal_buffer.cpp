@@ -96,6 +96,9 @@ private slots:
     void characterCount();
     void lines_data();
     void lines();
+    void dropOldLines_data();
+    void dropOldLines();
+    void lineCountFollowsEdits();
 };
 
 void TstTerminalBuffer::marksThroughEdits_data() {
@@ -491,6 +494,87 @@ void TstTerminalBuffer::lines() {
     QCOMPARE(buffer.isPromptLine(offset), promptLine);
     QCOMPARE(buffer.isRightBehindPrompt(offset), behindPrompt);
     QCOMPARE(buffer.promptBefore(offset), promptBefore);
+}
+
+void TstTerminalBuffer::dropOldLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("lineLimit");
+    QTest::addColumn<qsizetype>("byteLimit");
+    QTest::addColumn<qsizetype>("floor");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<qsizetype>("dropped");
+
+    const QString four = QStringLiteral("a\nbb\nc\n> d");
+    QTest::newRow("under the limit") << four << 5LL << 0LL << 9LL << four << 0LL;
+    QTest::newRow("at the limit") << four << 4LL << 0LL << 9LL << four << 0LL;
+    QTest::newRow("one line over")
+        << four << 3LL << 0LL << 9LL << QStringLiteral("bb\nc\n> d") << 1LL;
+    QTest::newRow("to one line") << four << 1LL << 0LL << 9LL << QStringLiteral("> d") << 3LL;
+    QTest::newRow("the floor holds")
+        << four << 1LL << 0LL << 5LL << QStringLiteral("c\n> d") << 2LL;
+    QTest::newRow("inside the first line") << four << 1LL << 0LL << 1LL << four << 0LL;
+    QTest::newRow("floor at the start") << four << 1LL << 0LL << 0LL << four << 0LL;
+    // Bytes are two per code unit: 8 bytes keep at most four units.
+    QTest::newRow("bytes") << four << 0LL << 8LL << 9LL << QStringLiteral("> d") << 3LL;
+    QTest::newRow("bytes, long last line")
+        << QStringLiteral("a\nbbbbbb") << 0LL << 4LL << 8LL << QStringLiteral("bbbbbb") << 1LL;
+    QTest::newRow("lines and bytes")
+        << four << 3LL << 12LL << 9LL << QStringLiteral("c\n> d") << 2LL;
+    QTest::newRow("no bound") << four << 0LL << 0LL << 9LL << four << 0LL;
+}
+
+// The oldest whole lines go as one edit; marks on them collapse to the start
+// or go with their characters, marks behind them stay on theirs.
+void TstTerminalBuffer::dropOldLines() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, lineLimit);
+    QFETCH(qsizetype, byteLimit);
+    QFETCH(qsizetype, floor);
+    QFETCH(QString, kept);
+    QFETCH(qsizetype, dropped);
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    buffer.setCursor(text.size());
+    const TerminalBuffer::Mark onFirst = buffer.addMark(0, Gravity::StayBefore);
+    const TerminalBuffer::Mark promptMark =
+        buffer.addMark(text.lastIndexOf(u'>'), Gravity::StayBefore, OnRemoval::DropWithCharacter);
+    const TerminalBuffer::Mark anchor =
+        buffer.addMark(0, Gravity::StayBefore, OnRemoval::DropWithCharacter);
+    buffer.setLimit(lineLimit, byteLimit);
+    const quint64 revision = buffer.revision();
+
+    QCOMPARE(buffer.dropOldLines(floor), dropped);
+    QCOMPARE(buffer.text(), kept);
+    QCOMPARE(buffer.droppedLines(), quint64(dropped));
+    QCOMPARE(buffer.lineCount(), kept.count(u'\n') + 1);
+    QCOMPARE(buffer.cursor(), kept.size());
+    QCOMPARE(onFirst.offset(), 0);
+    QCOMPARE(promptMark.offset(), kept.lastIndexOf(u'>'));
+    QCOMPARE(anchor.isValid(), dropped == 0);
+    const auto edits = buffer.editsSince(revision);
+    QVERIFY(edits);
+    QCOMPARE(edits->size(), dropped > 0 ? 1 : 0);
+    if (dropped > 0) {
+        QCOMPARE(edits->first().position, 0);
+        QCOMPARE(edits->first().removed, text.size() - kept.size());
+        QCOMPARE(edits->first().inserted, 0);
+    }
+}
+
+void TstTerminalBuffer::lineCountFollowsEdits() {
+    QRandomGenerator random(26);
+    TerminalBuffer buffer;
+    QCOMPARE(buffer.lineCount(), 1);
+    for (int step = 0; step < 2000; ++step) {
+        const qsizetype position = random.bounded(int(buffer.size()) + 1);
+        const qsizetype removed = random.bounded(int(buffer.size() - position) + 1) / 2;
+        QString inserted;
+        for (int k = random.bounded(6); k > 0; --k)
+            inserted += QStringLiteral("a\n> ").at(random.bounded(4));
+        buffer.replace(position, removed, inserted);
+        QCOMPARE(buffer.lineCount(), buffer.text().count(u'\n') + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTerminalBuffer)

@@ -58,6 +58,7 @@ private slots:
     void secretsStayOutOfRepliesAndLog();
     void injectedFailuresReachTheClientAsFailures();
     void portInUseIsAnError();
+    void floodAnswerIsAMaximalAnswerOfLineFeeds();
     void badOptionsAreRefused_data();
     void badOptionsAreRefused();
 
@@ -271,6 +272,29 @@ void TstGatewaySim::hostCommands() {
     QVERIFY(!response.message);
     QVERIFY(response.text);
     QVERIFY2(response.text->contains(expected), qPrintable(*response.text));
+}
+
+// Only with --flood-answer: the answer the client takes at most, line feeds alone.
+void TstGatewaySim::floodAnswerIsAMaximalAnswerOfLineFeeds() {
+    const QString plainSession = openSession();
+    const CommandResponse plain = run(plainSession, QStringLiteral("FLOOD"));
+    QVERIFY(plain.success && plain.text);
+    QVERIFY(plain.text->contains(QStringLiteral("ILLEGAL ENTRY")));
+
+    Simulator flooding;
+    QVERIFY(flooding.start(
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--flood-answer")}));
+    OrvexApiClient client(flooding.base());
+    const ConnectResponse connected = QCoro::waitFor(client.connect(
+        ConnectRequest{QStringLiteral("10.0.0.5"), 350, kDemoUser, kDemoPassword, true}));
+    QVERIFY(connected.success && connected.sessionId);
+    const CommandResponse flood = QCoro::waitFor(
+        client.sendCommand(CommandRequest{*connected.sessionId, QStringLiteral("flood")}));
+    QVERIFY2(flood.success, qPrintable(flood.message.value_or(QString())));
+    QVERIFY(flood.text);
+    // Each line feed is two bytes of JSON; the whole body stays under 16 MiB.
+    QVERIFY(flood.text->size() > (7 << 20));
+    QCOMPARE(flood.text->count(u'\n'), flood.text->size());
 }
 
 void TstGatewaySim::closedOrUnknownSessionIsRefused() {

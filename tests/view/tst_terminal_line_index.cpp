@@ -70,11 +70,11 @@ void checkChunks(TerminalLineIndex& index, const QString& text, qsizetype line) 
         const QTextLayout& layout = index.layout(text, line, chunk);
         QList<QTextLayout::FormatRange> formats;
         for (const RunSpan& span : spans) {
-            formats.append(
-                {int(span.start - start), int(span.length), TerminalStyles::format(span.style)});
+            formats.append({int(span.start - start) + TerminalLineIndex::layoutLead,
+                            int(span.length), TerminalStyles::format(span.style)});
         }
         QVERIFY2(layout.formats() == formats, qPrintable(u"colours of chunk %1"_s.arg(chunk)));
-        laidOut += layout.text();
+        laidOut += layout.text().mid(TerminalLineIndex::layoutLead);
         x += layout.lineAt(0).naturalTextWidth();
     }
     QCOMPARE(laidOut, TerminalLineIndex::shownText(lineText));
@@ -103,7 +103,7 @@ void compareWithRebuild(TerminalLineIndex& index, const QString& text) {
         }
         QCOMPARE(index.lineWidth(line), fresh.lineWidth(line));
         QCOMPARE(index.chunkX(line, 0), 0.0);
-        QCOMPARE(index.layout(text, line).text(),
+        QCOMPARE(index.layout(text, line).text().mid(TerminalLineIndex::layoutLead),
                  TerminalLineIndex::shownText(index.lineText(text, line)));
     }
     qreal widest = 0;
@@ -243,8 +243,11 @@ private slots:
         QTest::newRow("embeddings, overrides")
             << u"\u202A\u202B\u202C\u202D\u202E"_s << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s;
         QTest::newRow("isolates") << u"\u2066\u2067\u2068\u2069"_s << u"\uFFFD\uFFFD\uFFFD\uFFFD"_s;
-        QTest::newRow("neighbours unchanged") << u"\u00A0\u00E9\u200E\u2029\u206A\u2420\u4E2D"_s
-                                              << u"\u00A0\u00E9\u200E\u2029\u206A\u2420\u4E2D"_s;
+        QTest::newRow("direction marks") << u"\u200E\u200F\u061C"_s << u"\uFFFD\uFFFD\uFFFD"_s;
+        QTest::newRow("line and paragraph separators") << u"\u2028\u2029"_s << u"\uFFFD\uFFFD"_s;
+        QTest::newRow("neighbours unchanged")
+            << u"\u00A0\u00E9\u061B\u200D\u202F\u206A\u2420\u4E2D"_s
+            << u"\u00A0\u00E9\u061B\u200D\u202F\u206A\u2420\u4E2D"_s;
     }
 
     // One shown code unit for each stored one, so columns keep their offsets.
@@ -254,9 +257,51 @@ private slots:
         QCOMPARE(TerminalLineIndex::shownText(stored), shown);
         TerminalLineIndex index(TerminalStyles::baseFont());
         index.rebuild(stored);
-        QCOMPARE(index.layout(stored, 0).text(), shown);
+        QCOMPARE(index.layout(stored, 0).text(), u"\u202D"_s + shown);
         // The width is measured on what is drawn.
         QCOMPARE(index.lineWidth(0), index.layout(stored, 0).lineAt(0).naturalTextWidth());
+    }
+
+    void linesAreDrawnLeftToRight_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("line separator") << u"> AV PEK\u2028SHA 1 CA1501 DS# F8"_s;
+        QTest::newRow("paragraph separator") << u"> AV\u2029PEKSHA"_s;
+        QTest::newRow("arabic letter mark") << u"> 100-200\u061C"_s;
+        QTest::newRow("left-to-right mark") << u"> \u200EAV 100"_s;
+        QTest::newRow("right-to-left mark") << u"> \u200F100-200 300"_s;
+        QTest::newRow("right-to-left override") << u"> \u202E100-200\u202C"_s;
+        QTest::newRow("right-to-left isolate") << u"> \u2067100-200\u2069 end"_s;
+        QTest::newRow("hebrew and digits") << u"> \u05E9\u05DC\u05D5\u05DD 100-200 abc"_s;
+        QTest::newRow("arabic and digits") << u"> \u0645\u0631\u062D\u0628\u0627 100-200"_s;
+        QTest::newRow("long line") << u"> \u05E9\u05DC 12 "_s.repeated(400) + u"\u200F9"_s;
+    }
+
+    // Whatever the host sends, the line keeps its stored order: each column
+    // stands right of the one before it, the prompt starts at x 0 and what
+    // is drawn is as wide as what was measured.
+    void linesAreDrawnLeftToRight() {
+        QFETCH(QString, line);
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        index.rebuild(line);
+        QCOMPARE(index.cursorToX(line, 0, 0), 0.0);
+        qreal before = -1;
+        for (qsizetype column = 0; column <= line.size(); ++column) {
+            const qreal x = index.cursorToX(line, 0, column);
+            QVERIFY2(x > before,
+                     qPrintable(u"column %1 at x %2, the one before at %3"_s.arg(column).arg(x).arg(
+                         before)));
+            before = x;
+        }
+        QVERIFY(nearlyEqual(index.cursorToX(line, 0, line.size()), index.lineWidth(0)));
+        qreal drawn = 0;
+        for (qsizetype chunk = 0; chunk < index.chunkCount(0); ++chunk) {
+            const QTextLayout& layout = index.layout(line, 0, chunk);
+            QCOMPARE(layout.lineCount(), 1);
+            QCOMPARE(layout.lineAt(0).textLength(), layout.text().size());
+            QCOMPARE(layout.text().front(), QChar(0x202D));
+            drawn += layout.lineAt(0).naturalTextWidth();
+        }
+        QVERIFY(nearlyEqual(drawn, index.lineWidth(0)));
     }
 
     void chunkBoundariesKeepCharactersWhole_data() {
@@ -287,7 +332,7 @@ private slots:
                 QVERIFY(start > index.chunkStart(0, chunk - 1));
                 QVERIFY(index.chunkX(0, chunk) > index.chunkX(0, chunk - 1));
             }
-            joined += index.layout(line, 0, chunk).text();
+            joined += index.layout(line, 0, chunk).text().mid(TerminalLineIndex::layoutLead);
         }
         QCOMPARE(joined, line);
     }

@@ -1,5 +1,6 @@
 #include "gateway_server.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,32 @@
 #include <thread>
 
 namespace {
+
+// The largest answer a client takes (16 MiB) less a little, made of escaped
+// line feeds alone: the most lines one answer can bring.
+constexpr std::size_t kFloodBytes = (std::size_t(16) << 20) - 64;
+
+bool isFlood(const std::string& cmd) {
+    std::string word;
+    for (const char c : cmd) {
+        if (c != ' ')
+            word += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return word == "FLOOD";
+}
+
+std::string floodBody() {
+    const std::string head = R"({"success":true,"text":")";
+    const std::string tail = R"(","message":null})";
+    const std::size_t feeds = (kFloodBytes - head.size() - tail.size()) / 2;
+    std::string body;
+    body.reserve(head.size() + 2 * feeds + tail.size());
+    body += head;
+    for (std::size_t i = 0; i < feeds; ++i)
+        body += "\\n";
+    body += tail;
+    return body;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -226,6 +253,10 @@ std::string GatewayServer::command(const httplib::Request& request, httplib::Res
     if (!result.success) {
         sendJson(response, 200, {{"success", false}, {"message", result.message}});
         return note + " refused";
+    }
+    if (m_options.floodAnswer && isFlood(cmd)) {
+        response.set_content(floodBody(), "application/json");
+        return note + " flood";
     }
     sendJson(response, 200, {{"success", true}, {"text", result.text}, {"message", nullptr}});
     return note;

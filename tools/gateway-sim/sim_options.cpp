@@ -34,6 +34,10 @@ SimOptions SimOptions::parse(const std::vector<std::string>& args, const char* e
             options.help = true;
             continue;
         }
+        if (option == "--flood-answer") {
+            options.floodAnswer = true;
+            continue;
+        }
         if (std::find(kValueOptions.begin(), kValueOptions.end(), option) == kValueOptions.end())
             throw OptionError("unknown option " + option);
         if (i + 1 >= args.size())
@@ -76,6 +80,7 @@ std::string SimOptions::usage() {
            "  --fail RATE         share of requests answered with HTTP 500 or broken JSON, 0..1\n"
            "  --seed N            seed for --fail and --jitter, for repeatable runs\n"
            "  --accounts FILE     more accounts, one \"username:password\" per line\n"
+           "  --flood-answer      the host command FLOOD answers just under 16 MiB of line feeds\n"
            "  --demo-user NAME    demo account user (default demo)\n"
            "  --demo-password PW  demo account password (default demo123;\n"
            "                      or set SABLO_SIM_DEMO_PASSWORD)\n";

@@ -18,6 +18,9 @@ struct SimOptions {
     std::string demoUser = "demo";
     std::string demoPassword = "demo123";
     bool help = false;
+    // The host command FLOOD answers one maximal reply (just under 16 MiB)
+    // made of line feeds alone.
+    bool floodAnswer = false;
 
     // Reads the arguments after the program name. The demo password may also come
     // from SABLO_SIM_DEMO_PASSWORD (given as `envDemoPassword`), so it need not show

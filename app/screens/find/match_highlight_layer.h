@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QRectF>
+#include <utility>
 
 #include "screens/terminal/terminal_overlay.h"
 
@@ -21,6 +24,9 @@ public:
     // The rectangles of the matches in sight, in the layer's coordinates,
     // with whether each belongs to the current match.
     QList<std::pair<QRectF, bool>> visibleMatchRects() const;
+    // Those within `area` (layer coordinates): only the matches between the
+    // area's edges are worked out.
+    QList<std::pair<QRectF, bool>> visibleMatchRects(const QRectF& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,4 +34,5 @@ protected:
 
 private:
     QPointer<ScreenSearch> m_search;
+    QList<std::pair<QRectF, bool>> m_painted; // the marks shown, for repainting changes only
 };

@@ -9,6 +9,7 @@
 #include "actions/key_map.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/after_frame.h"
+#include "screens/terminal/parts/scrollback_limit.h"
 #include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_zoom.h"
@@ -54,7 +55,8 @@ void animateScroll(QObject* owner, QPointer<QVariantAnimation>& running, QScroll
 ViewFollow::ViewFollow(TerminalProvider* model, TerminalView* view, QWidget* frameProbe,
                        KeyMap* keys, QObject* parent)
     : QObject(parent), m_model(model), m_view(view), m_frameProbe(frameProbe),
-      m_terminalZoom(new TerminalZoom(model, this)) {
+      m_terminalZoom(new TerminalZoom(model, this)),
+      m_scrollbackLimit(new ScrollbackLimit(model, this)) {
     // The stored size arrives once the preferences are read, after the view exists.
     view->setFontPixels(m_terminalZoom->fontPixels());
     connect(m_terminalZoom, &TerminalZoom::fontPixelsChanged, view, &TerminalView::setFontPixels);
