@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "providers/terminal_provider.h"
+#include "screens/find/match_highlight_layer.h"
 #include "screens/find/screen_search.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "view/terminal_view.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,6 +97,47 @@ void firstResult(benchmark::State& state, bool incremental, int lines) {
     }
 }
 
+std::vector<double> paintSamples; // microseconds
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// One paint of the find marks over a 1 MB line holding 333,333 matches, as a
+// cursor blink or a key below the marks asks for (the whole layer, with the
+// view scrolled into the middle of the line).
+void markPaint(benchmark::State& state) {
+    TerminalProvider::Environment environment{u"http://127.0.0.1:9/api/v1"_s,
+                                              std::make_shared<InMemoryPreferencesStore>(),
+                                              std::make_shared<InMemoryCredentialStore>()};
+    auto model = std::make_unique<TerminalProvider>(std::move(environment));
+    QCoro::waitFor(model->preferencesLoaded());
+    model->insertAtCursor(u"> FIND\n"_s + QString(u"DS#"_s).repeated(333333) + u"\n> "_s);
+    TerminalView view(model.get());
+    view.resize(1280, 720);
+    view.show();
+    ScreenSearch search(model.get());
+    search.setQuery(u"DS#"_s);
+    while (!search.isComplete())
+        QCoreApplication::processEvents();
+    auto* layer = new MatchHighlightLayer(&view, &search);
+    view.verticalScrollBar()->setValue(0);
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    layer->repaint();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        layer->repaint();
+        const double us = double(clock.nsecsElapsed()) / 1e3;
+        state.SetIterationTime(us / 1e6);
+        paintSamples.push_back(us);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +153,10 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("find/mark paint/1MB line 333k matches", markPaint)
+        ->UseManualTime()
+        ->Iterations(300)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -128,5 +176,8 @@ int main(int argc, char** argv) {
     std::printf("\n| measure | value | goal | |\n|---|---:|---|---|\n");
     std::printf("| first result at 100k lines, median | %.2f ms | <= 16 ms | %s |\n", at100k,
                 at100k <= 16 ? "met" : "MISSED");
+    const double paintP99 = percentile(paintSamples, 0.99) / 1000.0;
+    std::printf("| find marks paint, 333k matches on a 1 MB line, p99 | %.2f ms | < 2 ms | %s |\n",
+                paintP99, paintP99 < 2 ? "met" : "MISSED");
     return 0;
 }

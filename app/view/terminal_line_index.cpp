@@ -7,15 +7,9 @@
 
 namespace {
 
-// Wide enough that no line of the no-wrap layout is ever broken.
-constexpr qreal kUnboundedLineWidth = 1.0e6;
 // A chunk boundary is moved back to just after a space this close to it, so
 // words are shaped whole.
 constexpr qsizetype kChunkSpaceLookBack = 32;
-// Laid-out chunks kept for one line; scrolling along a long line drops the
-// farthest ones.
-constexpr size_t kMaxCachedChunks = 8;
-constexpr char16_t kLeftToRightOverride = 0x202D;
 
 // Inline here: measuring a long line calls it for every code unit.
 inline char16_t shownUnit(char16_t code) {
@@ -91,6 +85,7 @@ QString TerminalLineIndex::shownText(QStringView line) {
 }
 
 std::size_t TerminalLineIndex::lineEntryBytes() {
+    static_assert(sizeof(Line) == 16, "a line entry stays at 16 bytes");
     return sizeof(Line);
 }
 
@@ -173,8 +168,40 @@ qsizetype TerminalLineIndex::chunkEnd(QStringView line, qsizetype from) {
     return end;
 }
 
+const TerminalLineIndex::LongLine* TerminalLineIndex::longLineOf(qsizetype line) const {
+    const quint32 extra = m_lines[size_t(line)].extra;
+    return extra ? m_extras[extra - 1].longLine.get() : nullptr;
+}
+
+TerminalLineIndex::LongLine* TerminalLineIndex::longLineOf(qsizetype line) {
+    const quint32 extra = m_lines[size_t(line)].extra;
+    return extra ? m_extras[extra - 1].longLine.get() : nullptr;
+}
+
+TerminalLineIndex::Extra& TerminalLineIndex::extraOf(Line& line) {
+    if (line.extra == 0) {
+        if (m_freeExtras.empty()) {
+            m_extras.emplace_back();
+            line.extra = quint32(m_extras.size());
+        } else {
+            line.extra = m_freeExtras.back() + 1;
+            m_freeExtras.pop_back();
+        }
+    }
+    return m_extras[line.extra - 1];
+}
+
+void TerminalLineIndex::releaseExtra(Line& line) {
+    if (line.extra == 0) {
+        return;
+    }
+    m_extras[line.extra - 1] = Extra{};
+    m_freeExtras.push_back(line.extra - 1);
+    line.extra = 0;
+}
+
 TerminalLineIndex::Line TerminalLineIndex::measuredLine(QStringView text, qsizetype start,
-                                                        qsizetype end) const {
+                                                        qsizetype end) {
     Line line;
     line.start = start;
     const QStringView lineText = text.mid(start, end - start);
@@ -182,22 +209,27 @@ TerminalLineIndex::Line TerminalLineIndex::measuredLine(QStringView text, qsizet
         line.width = float(measure(lineText));
         return line;
     }
-    line.longLine = std::make_unique<LongLine>();
-    line.longLine->marks = terminal_highlighter::lineMarks(lineText);
+    auto longLine = std::make_unique<LongLine>();
+    longLine->marks = terminal_highlighter::lineMarks(lineText);
     double x = 0;
     for (qsizetype from = 0; from < lineText.size();) {
         const qsizetype to = chunkEnd(lineText, from);
-        line.longLine->chunks.push_back({from, x});
+        longLine->chunks.push_back({from, x});
         x += measure(lineText.mid(from, to - from));
         from = to;
     }
     line.width = float(x);
+    extraOf(line).longLine = std::move(longLine);
     return line;
 }
 
 TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     const qsizetype oldCount = lineCount();
     m_lines.clear();
+    m_extras.clear();
+    m_freeExtras.clear();
+    // One entry for each line, without the slack of growing.
+    m_lines.reserve(size_t(text.count(u'\n')) + 1);
     m_layouts.clear();
     m_textLength = text.size();
     m_maxWidth = 0;
@@ -290,7 +322,7 @@ TerminalLineIndex::Damage TerminalLineIndex::applyRange(QStringView text, qsizet
     const qsizetype firstLine = lineAt(oldStart);
     const qsizetype lastLine = lineAt(oldEnd);
     const qsizetype shift = (newEnd - newStart) - (oldEnd - oldStart);
-    if (firstLine == lastLine && m_lines[size_t(firstLine)].longLine &&
+    if (firstLine == lastLine && longLineOf(firstLine) &&
         !text.mid(newStart, newEnd - newStart).contains(u'\n') &&
         lineEnd(firstLine) + shift - lineStart(firstLine) > chunkThreshold) {
         updateChunks(text, firstLine, oldStart, oldEnd, shift);
@@ -311,7 +343,8 @@ TerminalLineIndex::Damage TerminalLineIndex::applyRange(QStringView text, qsizet
 void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype oldStart,
                                      qsizetype oldEnd, qsizetype shift) {
     Line& entry = m_lines[size_t(line)];
-    std::vector<Chunk>& chunks = entry.longLine->chunks;
+    LongLine& longLine = *longLineOf(line);
+    std::vector<Chunk>& chunks = longLine.chunks;
     const qsizetype lineBegin = entry.start;
     const qsizetype oldLength = lineEnd(line) - lineBegin;
     // The chunk before the edit is taken too: a mark typed at a chunk's start
@@ -350,10 +383,10 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
     const qreal oldWidth = entry.width;
     entry.width =
         float(tailInSpan ? x : chunks.back().x + measure(lineText.mid(chunks.back().start)));
-    entry.runState = RunState::Unknown;
-    entry.spans.reset();
-    entry.longLine->marks = terminal_highlighter::updatedLineMarks(
-        entry.longLine->marks, lineText, oldStart - lineBegin, oldEnd + shift - oldStart);
+    entry.runState = quint64(RunState::Unknown);
+    m_extras[entry.extra - 1].spans.reset();
+    longLine.marks = terminal_highlighter::updatedLineMarks(
+        longLine.marks, lineText, oldStart - lineBegin, oldEnd + shift - oldStart);
 
     for (auto it = m_lines.begin() + line + 1; it != m_lines.end(); ++it) {
         it->start += shift;
@@ -385,6 +418,7 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
     bool maxMayShrink = false;
     for (qsizetype i = firstLine; i < firstLine + removed; ++i) {
         maxMayShrink = maxMayShrink || m_lines[size_t(i)].width >= m_maxWidth;
+        releaseExtra(m_lines[size_t(i)]);
     }
 
     std::vector<Line> fresh;
@@ -436,6 +470,7 @@ void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
     bool maxMayShrink = false;
     for (qsizetype i = 0; i < lines; ++i) {
         maxMayShrink = maxMayShrink || m_lines[size_t(i)].width >= m_maxWidth;
+        releaseExtra(m_lines[size_t(i)]);
     }
     m_lines.erase(m_lines.begin(), m_lines.begin() + lines);
     for (Line& line : m_lines) {
@@ -459,208 +494,4 @@ void TerminalLineIndex::recomputeMaxWidth() {
     for (const Line& line : m_lines) {
         m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
     }
-}
-
-RunSpans TerminalLineIndex::runs(QStringView text, qsizetype line) {
-    Line& entry = m_lines[size_t(line)];
-    const QStringView lineText = this->lineText(text, line);
-    switch (entry.runState) {
-    case RunState::Single:
-        return {RunSpan{0, qint32(lineText.size()), 0, 0, entry.singleStyle}};
-    case RunState::Multiple:
-        return *entry.spans;
-    case RunState::Unknown:
-        break;
-    }
-    RunSpans spans = terminal_highlighter::highlightLineSpans(lineText);
-    if (spans.size() == 1 && spans.front().urlLength == 0) {
-        entry.runState = RunState::Single;
-        entry.singleStyle = spans.front().style;
-    } else {
-        entry.runState = RunState::Multiple;
-        entry.spans = std::make_unique<RunSpans>(spans);
-    }
-    return spans;
-}
-
-RunSpans TerminalLineIndex::runsAround(QStringView text, qsizetype line, qsizetype column) {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    if (!longLine) {
-        return runs(text, line);
-    }
-    const qsizetype chunk = chunkAt(line, column);
-    const qsizetype end = chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1)
-                                                       : lineEnd(line) - lineStart(line);
-    return terminal_highlighter::highlightLineSpansNear(lineText(text, line), longLine->marks,
-                                                        chunkStart(line, chunk), end);
-}
-
-bool TerminalLineIndex::hasCachedRuns(qsizetype line) const {
-    return m_lines[size_t(line)].runState != RunState::Unknown;
-}
-
-qsizetype TerminalLineIndex::chunkCount(qsizetype line) const {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    return longLine ? qsizetype(longLine->chunks.size()) : 1;
-}
-
-qsizetype TerminalLineIndex::chunkStart(qsizetype line, qsizetype chunk) const {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    return longLine ? longLine->chunks[size_t(chunk)].start : 0;
-}
-
-qreal TerminalLineIndex::chunkX(qsizetype line, qsizetype chunk) const {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    return longLine ? longLine->chunks[size_t(chunk)].x : 0;
-}
-
-qsizetype TerminalLineIndex::chunkAt(qsizetype line, qsizetype column) const {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    if (!longLine) {
-        return 0;
-    }
-    const auto& chunks = longLine->chunks;
-    const auto after = std::upper_bound(chunks.begin(), chunks.end(), column,
-                                        [](qsizetype c, const Chunk& k) { return c < k.start; });
-    return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
-}
-
-std::pair<qsizetype, qsizetype> TerminalLineIndex::chunksIn(qsizetype line, qreal left,
-                                                            qreal right) const {
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    if (!longLine) {
-        return {0, 0};
-    }
-    const auto& chunks = longLine->chunks;
-    const auto chunkOf = [&](qreal x) {
-        const auto after = std::upper_bound(chunks.begin(), chunks.end(), x,
-                                            [](qreal v, const Chunk& k) { return v < k.x; });
-        return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
-    };
-    return {chunkOf(left), chunkOf(right)};
-}
-
-qreal TerminalLineIndex::cursorToX(QStringView text, qsizetype line, qsizetype column) {
-    const qsizetype chunk = chunkAt(line, column);
-    return chunkX(line, chunk) + layout(text, line, chunk)
-                                     .lineAt(0)
-                                     .cursorToX(int(column - chunkStart(line, chunk)) + layoutLead);
-}
-
-qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x) {
-    const qsizetype chunk = chunksIn(line, x, x).first;
-    const qreal chunkLeft = chunkX(line, chunk);
-    const int column = layout(text, line, chunk)
-                           .lineAt(0)
-                           .xToCursor(x - chunkLeft, QTextLine::CursorBetweenCharacters);
-    return chunkStart(line, chunk) + std::max(0, column - layoutLead);
-}
-
-QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text, qsizetype line,
-                                                                qsizetype chunk) {
-    const QStringView lineText = this->lineText(text, line);
-    const qsizetype from = chunkStart(line, chunk);
-    const qsizetype to =
-        chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
-    // A chunk of a long line is coloured from the text near it alone.
-    const auto& longLine = m_lines[size_t(line)].longLine;
-    const RunSpans spans =
-        longLine ? terminal_highlighter::highlightLineSpansNear(lineText, longLine->marks, from, to)
-                 : runs(text, line);
-    QList<QTextLayout::FormatRange> formats;
-    for (const RunSpan& span : spans) {
-        const qsizetype start = std::max<qsizetype>(span.start, from);
-        const qsizetype end = std::min<qsizetype>(span.start + span.length, to);
-        if (start < end) {
-            formats.append({int(start - from) + layoutLead, int(end - start),
-                            TerminalStyles::format(span.style)});
-        }
-    }
-    return formats;
-}
-
-const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
-    ChunkLayouts& cached = m_layouts[line];
-    const auto found = cached.find(chunk);
-    if (found != cached.end() && !found->second.checkColours) {
-        return *found->second.layout;
-    }
-    const QList<QTextLayout::FormatRange> formats = chunkFormats(text, line, chunk);
-    if (found != cached.end()) {
-        // Shaping costs more than colouring: a chunk whose colours stayed is kept.
-        if (formats == found->second.layout->formats()) {
-            found->second.checkColours = false;
-            return *found->second.layout;
-        }
-        cached.erase(found);
-    }
-    const QStringView lineText = this->lineText(text, line);
-    const qsizetype from = chunkStart(line, chunk);
-    const qsizetype to =
-        chunk + 1 < chunkCount(line) ? chunkStart(line, chunk + 1) : lineText.size();
-    // The override in front keeps the chunk in stored order: right-to-left
-    // letters and the digits beside them are not reordered either.
-    auto layout = std::make_unique<QTextLayout>(
-        QChar(kLeftToRightOverride) + shownText(lineText.mid(from, to - from)), m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->setFormats(formats);
-    layout->beginLayout();
-    QTextLine textLine = layout->createLine();
-    textLine.setLineWidth(kUnboundedLineWidth);
-    textLine.setPosition(QPointF(0, m_baseline - textLine.ascent()));
-    layout->endLayout();
-    if (cached.size() >= kMaxCachedChunks) {
-        // Drop the chunk farthest from the one in demand.
-        const auto farthest = std::abs(cached.begin()->first - chunk) >
-                                      std::abs(std::prev(cached.end())->first - chunk)
-                                  ? cached.begin()
-                                  : std::prev(cached.end());
-        cached.erase(farthest);
-    }
-    return *cached.emplace(chunk, CachedChunk{std::move(layout)}).first->second.layout;
-}
-
-void TerminalLineIndex::trimLayouts(qsizetype first, qsizetype last, qsizetype keep) {
-    std::erase_if(m_layouts, [&](const auto& entry) {
-        return entry.first != keep && (entry.first < first || entry.first > last);
-    });
-}
-
-qsizetype TerminalLineIndex::cachedLayoutCount() const {
-    qsizetype count = 0;
-    for (const auto& [line, chunks] : m_layouts) {
-        count += qsizetype(chunks.size());
-    }
-    return count;
-}
-
-qsizetype TerminalLineIndex::cachedLayoutLength() const {
-    qsizetype length = 0;
-    for (const auto& [line, chunks] : m_layouts) {
-        for (const auto& [chunk, entry] : chunks) {
-            length += entry.layout->text().size();
-        }
-    }
-    return length;
-}
-
-QPointF TerminalLineIndex::caretPointIn(QStringView text, qsizetype offset, const QFont& font) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const qsizetype start = offset == 0 ? 0 : text.lastIndexOf(u'\n', offset - 1) + 1;
-    qsizetype end = text.indexOf(u'\n', offset);
-    if (end < 0) {
-        end = text.size();
-    }
-    const qsizetype line = text.first(start).count(u'\n');
-    TerminalLineIndex index(font);
-    const QStringView lineText = text.mid(start, end - start);
-    index.rebuild(lineText);
-    return QPointF(index.cursorToX(lineText, 0, offset - start), qreal(line) * index.lineHeight());
 }

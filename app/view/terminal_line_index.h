@@ -123,13 +123,20 @@ private:
         std::vector<Chunk> chunks;
         terminal_highlighter::LineMarks marks; // kept so colouring a chunk scans no more
     };
+    // What the few lines that need more keep: runs of several styles, the
+    // chunks of a long line.
+    struct Extra {
+        std::unique_ptr<RunSpans> spans;
+        std::unique_ptr<LongLine> longLine;
+    };
+    // Sixteen bytes a line: its start, how its runs are known, its width and
+    // the slot of its extra (0 for none, otherwise slot + 1).
     struct Line {
-        qsizetype start = 0;
+        qint64 start : 56 = 0;
+        quint64 runState : 2 = 0;    // a RunState
+        quint64 singleStyle : 6 = 0; // a TerminalRunStyle
         float width = 0;
-        RunState runState = RunState::Unknown;
-        TerminalRunStyle singleStyle = TerminalRunStyle::Base;
-        std::unique_ptr<RunSpans> spans;    // only for lines of several runs
-        std::unique_ptr<LongLine> longLine; // only for long lines
+        quint32 extra = 0;
     };
     // A laid-out chunk; after an edit elsewhere in its line its text is still
     // right, but its colours are checked again before it is used.
@@ -144,7 +151,12 @@ private:
     qreal measure(QStringView line) const;
     // The formats of a chunk's runs, relative to the chunk.
     QList<QTextLayout::FormatRange> chunkFormats(QStringView text, qsizetype line, qsizetype chunk);
-    Line measuredLine(QStringView text, qsizetype start, qsizetype end) const;
+    Line measuredLine(QStringView text, qsizetype start, qsizetype end);
+    const LongLine* longLineOf(qsizetype line) const;
+    LongLine* longLineOf(qsizetype line);
+    Extra& extraOf(Line& line); // made when the line has none
+    void releaseExtra(Line& line);
+    static RunState runStateOf(const Line& line) { return RunState(line.runState); }
     static qsizetype chunkEnd(QStringView line, qsizetype from);
     static bool hasOwnAdvance(char16_t code);
     qreal advanceOf(char16_t code) const;
@@ -170,6 +182,8 @@ private:
     mutable std::unordered_map<char16_t, qreal> m_advances; // of non-ASCII characters
 
     std::vector<Line> m_lines;
+    std::vector<Extra> m_extras;
+    std::vector<quint32> m_freeExtras;
     qsizetype m_textLength = 0;
     qreal m_maxWidth = 0;
     std::unordered_map<qsizetype, ChunkLayouts> m_layouts;

@@ -119,21 +119,18 @@ QRect TerminalView::rowsRect(qsizetype first, qsizetype last) const {
     const QRect viewportArea = viewport()->rect();
     const qreal clippedBottom = std::min<qreal>(bottom, viewportArea.bottom() + 1);
     const qreal clippedTop = std::max<qreal>(top, viewportArea.top());
-    if (clippedBottom <= clippedTop) {
+    if (clippedBottom <= clippedTop)
         return {};
-    }
     return QRectF(0, clippedTop, viewportArea.width(), clippedBottom - clippedTop).toAlignedRect();
 }
 
 QPointF TerminalView::caretPoint(qsizetype offset) const {
     const QStringView content = text();
-    if (content.isEmpty()) {
+    if (content.isEmpty())
         return {};
-    }
     // Between an edit and its notification the index may lag behind.
-    if (m_index->textLength() != content.size()) {
+    if (m_index->textLength() != content.size())
         return caretPointIn(content, offset, fontPixels());
-    }
     offset = std::clamp<qsizetype>(offset, 0, content.size());
     const qsizetype line = m_index->lineAt(offset);
     return QPointF(m_index->cursorToX(content, line, offset - m_index->lineStart(line)),
@@ -146,9 +143,8 @@ QPointF TerminalView::caretPointIn(QStringView text, qsizetype offset, int fontP
 
 qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
     const QStringView content = text();
-    if (content.isEmpty() || m_index->textLength() != content.size()) {
+    if (content.isEmpty() || m_index->textLength() != content.size())
         return 0;
-    }
     const QPointF point = QPointF(viewportPosition) - textOrigin();
     const qsizetype line = std::clamp<qsizetype>(
         qsizetype(std::floor(point.y() / m_index->lineHeight())), 0, m_index->lineCount() - 1);
@@ -159,14 +155,12 @@ qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
 
 QString TerminalView::linkAt(QPoint viewportPosition) const {
     const QStringView content = text();
-    if (!textClip().contains(viewportPosition) || m_index->textLength() != content.size()) {
+    if (!textClip().contains(viewportPosition) || m_index->textLength() != content.size())
         return {};
-    }
     const QPointF point = QPointF(viewportPosition) - textOrigin();
     const qsizetype line = qsizetype(std::floor(point.y() / m_index->lineHeight()));
-    if (point.y() < 0 || line >= m_index->lineCount()) {
+    if (point.y() < 0 || line >= m_index->lineCount())
         return {};
-    }
     const QStringView lineText = m_index->lineText(content, line);
     // Only the span under the point is laid out, whatever the line's length.
     const qsizetype column = m_index->xToCursor(content, line, point.x());
@@ -268,10 +262,10 @@ void TerminalView::onModelChanged() {
     const QStringView content = text();
     TerminalLineIndex::Damage damage;
     // Lines the scrollback limit dropped above: the same lines stay in sight.
-    const quint64 dropped = buffer.droppedLines() - m_droppedLines;
-    m_droppedLines = buffer.droppedLines();
+    const quint64 dropped =
+        buffer.droppedLines() - std::exchange(m_droppedLines, buffer.droppedLines());
     const double keptScroll =
-        double(verticalScrollBar()->value()) - double(dropped) * m_index->lineHeight();
+        verticalScrollBar()->value() - double(dropped) * m_index->lineHeight();
     const quint64 revision = buffer.revision();
     if (revision != m_revision) {
         const auto edits = buffer.editsSince(m_revision);
@@ -283,9 +277,8 @@ void TerminalView::onModelChanged() {
         damage = m_index->rebuild(content);
     }
     updateScrollRanges();
-    if (dropped > 0) {
+    if (dropped > 0)
         verticalScrollBar()->setValue(int(std::lround(std::max(0.0, keptScroll))));
-    }
 
     if (damage.full) {
         this->damage(viewport()->rect());

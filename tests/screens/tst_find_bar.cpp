@@ -155,6 +155,45 @@ private slots:
         QVERIFY(bar->value() > bar->maximum() / 2);
     }
 
+    // A long line full of matches: the marks in sight are drawn, and only
+    // those between the view's edges are worked out.
+    void longLineShowsTheMarksInSight() {
+        m_fixture->setText(QStringLiteral("> AV\n") + QStringLiteral("DS#").repeated(100000) +
+                           QStringLiteral("\n> "));
+        QVERIFY(m_fixture->waitFrames(1));
+        TerminalView* view = m_fixture->view();
+        view->verticalScrollBar()->setValue(0);
+        m_fixture->press(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBar()->field(), QStringLiteral("ds#"));
+        QTRY_COMPARE(count().section(u'/', 1), QStringLiteral("100000"));
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+        auto* layer = view->findChild<MatchHighlightLayer*>();
+        QVERIFY(layer && layer->isVisible());
+
+        const auto rects = layer->visibleMatchRects();
+        const QRectF shown(TerminalView::inset, 0, view->horizontalViewportWidth(),
+                           layer->height());
+        // One mark a match in sight: three columns each, across the view.
+        const qreal columnWidth = view->caretPoint(6).x() - view->caretPoint(5).x();
+        const auto inSight = qsizetype(shown.width() / (3 * columnWidth));
+        QVERIFY2(
+            rects.size() >= inSight && rects.size() <= inSight + 2,
+            qPrintable(
+                QStringLiteral("%1 marks for about %2 in sight").arg(rects.size()).arg(inSight)));
+        for (const auto& [rect, current] : rects)
+            QVERIFY(rect.intersects(shown));
+        const QImage shot = layer->grab().toImage();
+        for (const auto& mark : {rects.first(), rects[rects.size() / 2], rects.last()}) {
+            const QPoint inside = mark.first.intersected(shown).center().toPoint();
+            QVERIFY2(shot.pixelColor(inside).alpha() > 0, "a mark in sight is painted");
+        }
+        // A small area asks for the marks in it alone.
+        const QRectF piece(QPointF(shown.center().x(), rects.first().first.center().y()),
+                           QSizeF(4 * columnWidth, 4));
+        const auto few = layer->visibleMatchRects(piece);
+        QVERIFY(!few.isEmpty() && few.size() <= 3);
+    }
+
 private:
     FindBar* findBar() const { return m_fixture->state()->findBar(); }
     QString count() const {

@@ -168,7 +168,17 @@ private slots:
             const int count = random.bounded(1, 5);
             for (int k = 0; k < count; ++k) {
                 const qsizetype length = model.text.size();
-                const qsizetype position = random.bounded(length + 1);
+                if (random.bounded(4) == 0) {
+                    // The scrollback limit: whole lines go from the top, also
+                    // lines the edits before it brought.
+                    const qsizetype feed = model.text.indexOf(u'\n', random.bounded(length + 1));
+                    if (feed >= 0) {
+                        model.replace(0, feed + 1, QString());
+                        continue;
+                    }
+                }
+                const qsizetype position =
+                    random.bounded(2) == 0 ? length : random.bounded(length + 1);
                 const qsizetype removed =
                     random.bounded(4) == 0
                         ? random.bounded(std::min<qsizetype>(length - position, 40) + 1)
@@ -184,6 +194,44 @@ private slots:
                 return;
             }
         }
+    }
+
+    // A screen of short lines costs the index one 16-byte entry a line.
+    void shortLinesCostSixteenBytes() {
+        QString text;
+        for (int i = 0; i < 100000; ++i) {
+            text += u"L%1 OK\n"_s.arg(i);
+        }
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        index.rebuild(text);
+        QCOMPARE(index.lineCount(), 100001);
+        QVERIFY(TerminalLineIndex::lineEntryBytes() <= 16);
+        QVERIFY2(index.lineEntriesCapacityBytes() <= std::size_t(index.lineCount()) * 16,
+                 qPrintable(u"%1 bytes"_s.arg(index.lineEntriesCapacityBytes())));
+    }
+
+    // Lines dropped from the top are never measured again: the lines below
+    // keep their cached runs and layouts.
+    void droppedLinesKeepTheRest() {
+        QString text;
+        for (int i = 0; i < 50; ++i) {
+            text += u"line %1 https://a.example/%1\n"_s.arg(i);
+        }
+        TerminalLineIndex index(TerminalStyles::baseFont());
+        index.rebuild(text);
+        index.layout(text, 40);
+        QVERIFY(!index.hasCachedRuns(45));
+        index.runs(text, 45);
+        const qsizetype cut = index.lineStart(10);
+        JournaledText model{text, {}};
+        model.replace(model.text.size(), 0, u"new\n"_s);
+        model.replace(0, cut, QString());
+        const auto damage = index.applyEdits(model.text, model.edits);
+        QVERIFY(!damage.full);
+        QCOMPARE(damage.firstLine, 0);
+        QVERIFY(index.hasCachedRuns(35));
+        QCOMPARE(index.cachedLayoutCount(), 1);
+        compareWithRebuild(index, model.text);
     }
 
     void typedCharacterDamagesItsLineOnly() {
