@@ -16,6 +16,7 @@
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_zoom.h"
+#include "sessionlog/session_logger.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -26,9 +27,9 @@ constexpr std::chrono::milliseconds kRecheck{50};
 } // namespace
 
 WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
-                     std::shared_ptr<PreferencesStore> store, QObject* parent)
+                     std::shared_ptr<PreferencesStore> store, QObject* parent, SessionLog* log)
     : QObject(parent), m_pages(pages), m_keys(keys), m_makeModel(std::move(makeModel)),
-      m_store(std::move(store)), m_shared(new SharedSettings(this)) {
+      m_store(std::move(store)), m_sessionLog(log), m_shared(new SharedSettings(this)) {
     Workspace* first = makeWorkspace();
     m_workspaces.append(first);
     m_pages->addWidget(first->screen());
@@ -89,6 +90,17 @@ Workspace* WorkAreas::makeWorkspace() {
 
 void WorkAreas::follow(Workspace* workspace, int id) {
     TerminalProvider* model = workspace->model();
+    if (m_sessionLog) {
+        // Entries name the area as its tab does: its name, or its number.
+        new SessionLogger(
+            model, m_sessionLog,
+            [this, id] {
+                const int index = m_list.indexOf(id);
+                const QString name = index >= 0 ? m_list.at(index).name : QString();
+                return name.isEmpty() ? QString::number(index + 1) : name;
+            },
+            workspace);
+    }
     m_seenRevision.insert(id, model->textRevision());
     connect(model, &TerminalProvider::changed, this, [this, model, id] {
         // Output written while the area was out of sight marks its tab.

@@ -14,6 +14,7 @@ class AreaHost;
 class AreaKeyMap;
 class PageStack;
 class PreferencesStore;
+class SessionLog;
 class SharedSettings;
 class TerminalProvider;
 class TerminalScreen;
@@ -31,8 +32,10 @@ public:
 
     // Makes the first area's workspace and puts its screen on `pages`.
     // `store`: where the layout is kept (the app's one settings writer).
+    // `log`: where each area's session is logged (none: nothing is).
     WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
-              std::shared_ptr<PreferencesStore> store, QObject* parent = nullptr);
+              std::shared_ptr<PreferencesStore> store, QObject* parent = nullptr,
+              SessionLog* log = nullptr);
     ~WorkAreas() override;
 
     // In tab order.
@@ -92,6 +95,7 @@ private:
     AreaKeyMap* m_keys;
     ModelFactory m_makeModel;
     std::shared_ptr<PreferencesStore> m_store;
+    SessionLog* m_sessionLog = nullptr;
     AreaList m_list;
     QList<Workspace*> m_workspaces; // owned, in tab order
     QList<Workspace*> m_closing;    // owned, ending their sessions

@@ -10,6 +10,8 @@
 #include "screens/terminal/terminal_screen.h"
 #include "services/gateway_address.h"
 #include "services/settings_preferences_store.h"
+#include "sessionlog/session_log.h"
+#include "sessionlog/session_log_notice.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/shutdown_path.h"
 #include "workspace/workspace.h"
@@ -31,9 +33,14 @@ OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesSto
     m_pages = new PageStack(this);
     layout->addWidget(m_pages);
 
+    // Off unless chosen on the settings page; old files go at start.
+    m_sessionLog = new SessionLog(SessionLog::defaultFolder(), this);
+    m_sessionLog->restore(*m_preferences);
+    new SessionLogNotice(m_sessionLog, this);
+
     m_areaKeys = new AreaKeyMap(this, this);
     m_areas = new WorkAreas(
-        m_pages, m_areaKeys, [this] { return makeModel(); }, m_preferences, this);
+        m_pages, m_areaKeys, [this] { return makeModel(); }, m_preferences, this, m_sessionLog);
     m_areas->restore();
 
     m_shutdown = new ShutdownPath([this] { return m_areas->models(); }, this);

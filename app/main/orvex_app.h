@@ -9,6 +9,7 @@
 class AreaKeyMap;
 class DebouncedPreferencesStore;
 class PageStack;
+class SessionLog;
 class ShutdownPath;
 class TerminalProvider;
 class TerminalScreen;
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<DebouncedPreferencesStore> m_preferences;
     PageStack* m_pages = nullptr;
     AreaKeyMap* m_areaKeys = nullptr;
+    SessionLog* m_sessionLog = nullptr;
     WorkAreas* m_areas = nullptr;
     ShutdownPath* m_shutdown = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "screens/terminal/parts/line_submit.h"
 #include "screens/terminal/parts/screen_bars.h"
 #include "screens/terminal/parts/screen_find.h"
+#include "screens/terminal/parts/screen_print.h"
 #include "screens/terminal/parts/screen_save.h"
 #include "screens/terminal/parts/screen_sheets.h"
 #include "screens/terminal/parts/selection_clipboard.h"
@@ -66,6 +67,7 @@ void TerminalScreenState::build() {
     new FirstRunHint(m_view, model);
     m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
     m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
+    new ScreenPrint(model, m_view, m_keyMap, screen, this);
     m_bars = new ScreenBars(model, m_keyMap, m_selection, this);
 
     auto* column = new QVBoxLayout(screen);
