@@ -106,14 +106,12 @@ private slots:
         QCOMPARE(InterfaceLanguage::install(Language::English, translations(), report),
                  Language::English);
         QVERIFY2(reported.isEmpty(), qPrintable(reported.join('\n')));
-        QCOMPARE(QCoreApplication::translate("KeyMap", "发送"),
-                 QStringLiteral("Send"));
+        QCOMPARE(QCoreApplication::translate("KeyMap", "发送"), QStringLiteral("Send"));
         QCOMPARE(InterfaceLanguage::current(), Language::English);
 
         QCOMPARE(InterfaceLanguage::install(Language::Chinese, translations(), report),
                  Language::Chinese);
-        QCOMPARE(QCoreApplication::translate("KeyMap", "发送"),
-                 QStringLiteral("发送"));
+        QCOMPARE(QCoreApplication::translate("KeyMap", "发送"), QStringLiteral("发送"));
     }
 
     void missingTranslationIsReportedAndStaysChinese() {
