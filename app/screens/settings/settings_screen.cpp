@@ -20,6 +20,7 @@
 #include "screens/common/page_stack.h"
 #include "screens/settings/llm_presets.h"
 #include "screens/settings/proxy_section.h"
+#include "screens/settings/scrollback_section.h"
 #include "screens/settings/session_log_section.h"
 #include "screens/settings/settings_screen_state.h"
 #include "sessionlog/session_log.h"
@@ -270,6 +271,11 @@ QWidget* SettingsScreen::buildContent() {
     connect(m_sessionLogSection, &SessionLogSection::edited, m_state,
             &SettingsScreenState::setSessionLog);
     layout->addWidget(m_sessionLogSection);
+
+    layout->addSpacing(8);
+    layout->addWidget(divider());
+    layout->addSpacing(8);
+    layout->addWidget(new ScrollbackSection(m_sessionModel));
 
     layout->addSpacing(8);
     layout->addWidget(divider());
