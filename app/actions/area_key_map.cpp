@@ -3,13 +3,9 @@
 #include <QAction>
 #include <QWidget>
 
-#include "actions/key_map.h"
-#include "main/icons.h"
-#include "main/theme.h"
+#include "actions/command_action.h"
 
 namespace {
-
-constexpr int kIconSize = 16;
 
 struct Definition {
     QString objectName;
@@ -98,16 +94,7 @@ Definition definition(AreaKeyMap::Command command) {
 AreaKeyMap::AreaKeyMap(QWidget* window, QObject* parent) : QObject(parent) {
     for (int i = 0; i < commandCount; ++i) {
         const Definition def = definition(Command(i));
-        auto* action = new QAction(this);
-        action->setObjectName(def.objectName);
-        action->setText(def.text);
-        action->setProperty("iconName", def.icon);
-        if (!def.icon.isEmpty())
-            action->setIcon(Icons::icon(def.icon, Theme::color(Theme::onSurface), kIconSize));
-        action->setShortcuts(def.keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setToolTip(def.keys.isEmpty() ? def.text
-                                              : KeyMap::withKey(def.text, def.keys.first()));
+        QAction* action = makeCommandAction(def.objectName, def.text, def.icon, def.keys, this);
         m_actions[std::size_t(i)] = action;
         if (window && !def.keys.isEmpty())
             window->addAction(action);

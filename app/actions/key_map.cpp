@@ -3,12 +3,9 @@
 #include <QAction>
 #include <QWidget>
 
-#include "main/icons.h"
-#include "main/theme.h"
+#include "actions/command_action.h"
 
 namespace {
-
-constexpr int kIconSize = 16;
 
 // Where a command's keys work.
 enum class Scope {
@@ -167,16 +164,8 @@ Definition definition(KeyMap::Command command) {
 KeyMap::KeyMap(QWidget* screen, QObject* parent) : QObject(parent) {
     for (int i = 0; i < commandCount; ++i) {
         const Definition def = definition(Command(i));
-        auto* action = new QAction(this);
-        action->setObjectName(def.objectName);
-        action->setText(def.text);
-        action->setProperty("iconName", def.icon);
-        if (!def.icon.isEmpty())
-            action->setIcon(Icons::icon(def.icon, Theme::color(Theme::onSurface), kIconSize));
-        action->setShortcuts(def.keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAction* action = makeCommandAction(def.objectName, def.text, def.icon, def.keys, this);
         action->setAutoRepeat(def.autoRepeat);
-        action->setToolTip(def.keys.isEmpty() ? def.text : withKey(def.text, def.keys.first()));
         m_actions[std::size_t(i)] = action;
         if (def.scope == Scope::Screen && screen)
             screen->addAction(action);
@@ -215,7 +204,7 @@ QString KeyMap::keyText(const QKeySequence& key) {
 }
 
 QString KeyMap::withKey(const QString& text, const QKeySequence& key) {
-    return QStringLiteral("%1 (%2)").arg(text, keyText(key));
+    return textWithKey(text, key);
 }
 
 QString KeyMap::toolTip(Command command) const {
