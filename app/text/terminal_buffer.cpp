@@ -23,6 +23,38 @@ bool isSimple(QChar c) {
     return u < 0x0300 || (u >= 0x3400 && u < 0xA000);
 }
 
+// A branch-free loop the compiler turns into vector compares: an answer of
+// line feeds alone is counted in milliseconds, not tens of them.
+qsizetype countLineFeeds(QStringView text) {
+    const char16_t* data = text.utf16();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        count += data[i] == u'\n';
+    return count;
+}
+
+// Just behind the `nth` line feed of `text` (nth >= 1), counting by blocks so
+// that millions of lines are passed at the speed of countLineFeeds; 0 when
+// `text` holds fewer.
+qsizetype behindLineFeed(QStringView text, qsizetype nth) {
+    constexpr qsizetype kBlock = 4096;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const QStringView block = text.mid(at, kBlock);
+        const qsizetype inBlock = countLineFeeds(block);
+        if (inBlock < nth) {
+            nth -= inBlock;
+            at += block.size();
+            continue;
+        }
+        for (qsizetype i = 0;; ++i) {
+            if (block[i] == u'\n' && --nth == 0)
+                return at + i + 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // Every mark of one buffer: slots reused through a free list; an id carries
@@ -223,9 +255,12 @@ void TerminalBuffer::replace(qsizetype position, qsizetype removed, const QStrin
     removed = std::clamp<qsizetype>(removed, 0, size() - position);
     if (removed == 0 && inserted.isEmpty())
         return;
-    if (removed > 0)
-        m_lineFeeds -= QStringView(m_text).mid(position, removed).count(u'\n');
-    m_lineFeeds += inserted.count(u'\n');
+    apply(position, removed, inserted, countLineFeeds(QStringView(m_text).mid(position, removed)));
+}
+
+void TerminalBuffer::apply(qsizetype position, qsizetype removed, const QString& inserted,
+                           qsizetype removedLineFeeds) {
+    m_lineFeeds += countLineFeeds(inserted) - removedLineFeeds;
     // In place on the member: a second reference to the text here would turn
     // this edit into a copy of the whole screen.
     m_text.replace(position, removed, inserted);
@@ -268,28 +303,25 @@ qsizetype TerminalBuffer::dropOldLines(qsizetype floor) {
         m_byteLimit > 0 ? std::max<qsizetype>(0, size() - m_byteLimit / qsizetype(sizeof(QChar)))
                         : 0;
     const QStringView above = QStringView(m_text).first(floor);
-    qsizetype cut = 0;
-    qsizetype lines = 0;
-    // A plain loop: an answer of line feeds alone may put millions of lines over.
-    const char16_t* data = above.utf16();
-    for (qsizetype at = 0; at < floor && lines < linesOver; ++at) {
-        if (data[at] == u'\n') {
-            ++lines;
-            cut = at + 1;
-        }
+    qsizetype cut = linesOver > 0 ? behindLineFeed(above, linesOver) : 0;
+    qsizetype lines = linesOver;
+    if (cut == 0 && linesOver > 0) {
+        // Fewer lines than that above the floor: as far as the floor lets it.
+        cut = above.lastIndexOf(u'\n') + 1;
+        lines = countLineFeeds(above.first(cut));
     }
     if (cut < unitsOver) {
         qsizetype feed = above.indexOf(u'\n', unitsOver - 1);
         if (feed < 0)
-            feed = above.lastIndexOf(u'\n'); // as far as the floor lets it
+            feed = above.lastIndexOf(u'\n');
         if (feed + 1 > cut) {
-            lines += above.mid(cut, feed + 1 - cut).count(u'\n');
+            lines += countLineFeeds(above.mid(cut, feed + 1 - cut));
             cut = feed + 1;
         }
     }
     if (cut == 0)
         return 0;
-    replace(0, cut, {});
+    apply(0, cut, {}, lines);
     m_droppedLines += quint64(lines);
     return lines;
 }

@@ -151,6 +151,10 @@ public:
     static qsizetype characterCount(QStringView text);
 
 private:
+    // replace() once clamped, with the removed text's line feeds already counted.
+    void apply(qsizetype position, qsizetype removed, const QString& inserted,
+               qsizetype removedLineFeeds);
+
     QString m_text;
     quint64 m_revision = 0;
     std::deque<Edit> m_journal;

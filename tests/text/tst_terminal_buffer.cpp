@@ -521,6 +521,15 @@ void TstTerminalBuffer::dropOldLines_data() {
     QTest::newRow("lines and bytes")
         << four << 3LL << 12LL << 9LL << QStringLiteral("c\n> d") << 2LL;
     QTest::newRow("no bound") << four << 0LL << 0LL << 9LL << four << 0LL;
+    // Thousands of lines over: the cut is found across many blocks of text.
+    const QString many = QStringLiteral("ab\n").repeated(5000) + QStringLiteral("> d");
+    QTest::newRow("many lines over")
+        << many << 2LL << 0LL << many.size() << QStringLiteral("ab\n> d") << 4999LL;
+    QTest::newRow("many lines over, the floor holds")
+        << many << 2LL << 0LL << 3LL * 4000 + 1
+        << QStringLiteral("ab\n").repeated(1000) + QStringLiteral("> d") << 4000LL;
+    QTest::newRow("many lines, bytes cut further")
+        << many << 4000LL << 12LL << many.size() << QStringLiteral("ab\n> d") << 4999LL;
 }
 
 // The oldest whole lines go as one edit; marks on them collapse to the start
