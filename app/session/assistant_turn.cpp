@@ -28,7 +28,8 @@ void AssistantTurn::placeNext() {
         return;
     // On the empty prompt line the cursor stands on, or on a fresh one at the end.
     const qsizetype cursor = m_buffer.cursor();
-    if (!m_buffer.isRightBehindPrompt(cursor) || m_buffer.lineAround(cursor).end != cursor)
+    const bool atLineEnd = cursor == m_buffer.size() || m_buffer.text().at(cursor) == u'\n';
+    if (!m_buffer.isRightBehindPrompt(cursor) || !atLineEnd)
         m_buffer.appendOnNewLine(QString(TerminalBuffer::prompt));
     const qsizetype at = m_buffer.cursor();
     m_placed = m_waiting.takeFirst();

@@ -53,11 +53,9 @@ void TerminalPreedit::relayout(const QFont& font, qreal baseline) {
         set(QString(m_text), QList(m_attributes), font, baseline);
 }
 
-QVariant TerminalPreedit::textQuery(Qt::InputMethodQuery query, QStringView text, qsizetype cursor,
-                                    qsizetype reach) {
+TerminalPreedit::Surrounding TerminalPreedit::surrounding(QStringView text, qsizetype cursor,
+                                                          qsizetype reach) {
     cursor = std::clamp<qsizetype>(cursor, 0, text.size());
-    // A window around the cursor, so that a very long line is not copied to
-    // the input method on every key.
     const qsizetype windowStart = std::max<qsizetype>(0, cursor - reach);
     qsizetype start =
         windowStart + text.mid(windowStart, cursor - windowStart).lastIndexOf(u'\n') + 1;
@@ -68,6 +66,13 @@ QVariant TerminalPreedit::textQuery(Qt::InputMethodQuery query, QStringView text
     end = cursor + (end < 0 ? after.size() : end);
     if (end > cursor && end < text.size() && text[end - 1].isHighSurrogate())
         --end;
+    return {start, end};
+}
+
+QVariant TerminalPreedit::textQuery(Qt::InputMethodQuery query, QStringView text, qsizetype cursor,
+                                    qsizetype reach) {
+    cursor = std::clamp<qsizetype>(cursor, 0, text.size());
+    const auto [start, end] = surrounding(text, cursor, reach);
     const int column = int(cursor - start);
     switch (query) {
     case Qt::ImCursorPosition:

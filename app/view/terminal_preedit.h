@@ -34,12 +34,23 @@ public:
     // The input method's cursor in the composition; -1 when it hides it.
     int cursor() const { return m_cursor; }
 
-    // What an input method is told of the text around `cursor`: the cursor's
-    // line cut to `reach` code units on each side of it (never inside a
-    // surrogate pair), the cursor's place in it, and no selection. Invalid
+    // How far the text an input method is told of reaches on each side of
+    // the cursor, so that a very long line is not copied on every key.
+    static constexpr qsizetype surroundingReach = 1024;
+    // The part of the cursor's line an input method is told of: the line cut
+    // to `reach` code units on each side of `cursor`, never inside a
+    // surrogate pair. Found by looking within that reach only.
+    struct Surrounding {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    static Surrounding surrounding(QStringView text, qsizetype cursor,
+                                   qsizetype reach = surroundingReach);
+    // What an input method is told of the text around `cursor`: the
+    // surrounding text, the cursor's place in it, and no selection. Invalid
     // for a query about anything else.
     static QVariant textQuery(Qt::InputMethodQuery query, QStringView text, qsizetype cursor,
-                              qsizetype reach);
+                              qsizetype reach = surroundingReach);
 
 private:
     QString m_text;

@@ -24,8 +24,6 @@ namespace {
 constexpr qsizetype kLayoutMargin = 8;
 // A region of more pieces is painted as its bounding rectangle.
 constexpr int kMaxPaintedPieces = 4;
-// How far the text reported to an input method reaches on each side of the cursor.
-constexpr qsizetype kSurroundingReach = 1024;
 
 } // namespace
 
@@ -587,7 +585,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
         break;
     }
     const QVariant answer =
-        TerminalPreedit::textQuery(query, text(), cursorOffset(), kSurroundingReach);
+        TerminalPreedit::textQuery(query, text(), cursorOffset());
     return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 

@@ -356,6 +356,12 @@ private slots:
         QTest::newRow("kept within the cursor's line")
             << u"> ab\n> cd"_s << qsizetype(-1) << u"X"_s << -20 << 1 << u"> ab\nX cd"_s
             << qsizetype(6);
+        // On a long line the input method was told 1,024 code units each side.
+        const QString longLine = u"> "_s + QString(3000, u'a');
+        QTest::newRow("kept within what the input method was told")
+            << longLine << qsizetype(-1) << u"X"_s << -5000 << 1
+            << longLine.first(longLine.size() - 1024) + u"X"_s + QString(1023, u'a')
+            << qsizetype(longLine.size() - 1024 + 1);
     }
 
     void replacementRange() {

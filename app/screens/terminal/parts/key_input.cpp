@@ -7,6 +7,7 @@
 #include "screens/terminal/parts/line_submit.h"
 #include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/terminal_view.h"
+#include "view/terminal_preedit.h"
 
 namespace {
 
@@ -149,14 +150,11 @@ void KeyInput::commitInputMethodText(const QString& text, int replacementStart,
     TerminalProvider* model = m_model;
     m_selection->endSelectionForTyping();
     if (replacementStart != 0 || replacementLength > 0) {
-        // The input method was told the cursor's line only; it cannot reach
-        // beyond it.
-        const QString& content = model->terminalContent();
+        // The input method was told only the text around the cursor on its
+        // line; it cannot reach beyond that.
         const qsizetype cursor = model->cursorOffset();
-        const qsizetype lineStart = cursor == 0 ? 0 : content.lastIndexOf(u'\n', cursor - 1) + 1;
-        qsizetype lineEnd = content.indexOf(u'\n', cursor);
-        if (lineEnd < 0)
-            lineEnd = content.size();
+        const auto [lineStart, lineEnd] =
+            TerminalPreedit::surrounding(model->terminalContent(), cursor);
         const qsizetype from = std::clamp<qsizetype>(cursor + replacementStart, lineStart, lineEnd);
         const qsizetype to =
             std::clamp<qsizetype>(from + std::max(replacementLength, 0), from, lineEnd);
