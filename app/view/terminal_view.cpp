@@ -584,8 +584,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     default:
         break;
     }
-    const QVariant answer =
-        TerminalPreedit::textQuery(query, text(), cursorOffset());
+    const QVariant answer = TerminalPreedit::textQuery(query, text(), cursorOffset());
     return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
