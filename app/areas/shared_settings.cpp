@@ -4,34 +4,9 @@
 
 namespace {
 
-using Account = TerminalProvider::Account;
-
-QString text(const Account& account, const char* key) {
-    const auto it = account.find(key);
-    return it != account.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                  : QString();
-}
-
-qint64 portOf(const Account& account) {
-    const auto it = account.find("port");
-    return it != account.end() && it->is_number_integer() ? it->get<qint64>() : 9000;
-}
-
-bool sslOf(const Account& account) {
-    const auto it = account.find("ssl");
-    return it != account.end() && it->is_boolean() && it->get<bool>();
-}
-
-// Each model stamps a record with the time it made it; that does not make it another record.
-QList<Account> withoutTimes(QList<Account> accounts) {
-    for (Account& account : accounts)
-        account.erase("createdAt");
-    return accounts;
-}
-
-const Account* named(const QList<Account>& accounts, const QString& name) {
-    for (const Account& account : accounts) {
-        if (text(account, "name") == name)
+const SavedAccount* named(const QList<SavedAccount>& accounts, const QString& name) {
+    for (const SavedAccount& account : accounts) {
+        if (account.name() == name)
             return &account;
     }
     return nullptr;
@@ -49,8 +24,10 @@ QCoro::Task<void> whenLoaded(QPointer<TerminalProvider> model, QPointer<SharedSe
 SharedSettings::SharedSettings(QObject* parent) : QObject(parent) {}
 
 SharedSettings::Values SharedSettings::valuesOf(const TerminalProvider* model) {
-    return {withoutTimes(model->savedAccounts()), model->shortcuts(), model->llmConfig(),
-            model->confirmAssistantCommands()};
+    // Copies that share their data: this runs at every change of a model.
+    return {model->accountRecords(),     model->shortcuts(),
+            model->llmConfig(),          model->confirmAssistantCommands(),
+            model->buffer().lineLimit(), model->buffer().byteLimit()};
 }
 
 void SharedSettings::add(TerminalProvider* model) {
@@ -98,6 +75,14 @@ void SharedSettings::changed(TerminalProvider* model) {
         m_shared->confirm = now.confirm;
         moved = true;
     }
+    const auto limit = [](const Values& values) {
+        return std::pair(values.scrollbackLines, values.scrollbackBytes);
+    };
+    if (limit(now) != limit(seen) && limit(now) != limit(*m_shared)) {
+        m_shared->scrollbackLines = now.scrollbackLines;
+        m_shared->scrollbackBytes = now.scrollbackBytes;
+        moved = true;
+    }
     seen = now;
     if (!moved)
         return;
@@ -110,20 +95,17 @@ void SharedSettings::changed(TerminalProvider* model) {
 void SharedSettings::bringUpToDate(TerminalProvider* model) {
     const Values& shared = *m_shared;
     const Values now = valuesOf(model);
-    // Accounts: by name; the full records of the model that changed them.
+    // Accounts: by name; the records of the model that changed them, as they are.
     if (now.accounts != shared.accounts) {
-        for (const Account& account : now.accounts) {
-            const QString name = text(account, "name");
-            if (!named(shared.accounts, name))
-                model->deleteAccount(name);
+        for (const SavedAccount& account : now.accounts) {
+            if (!named(shared.accounts, account.name()))
+                model->deleteAccount(account.name());
         }
-        for (const Account& account : shared.accounts) {
-            const QString name = text(account, "name");
-            const Account* mine = named(now.accounts, name);
+        for (const SavedAccount& account : shared.accounts) {
+            const SavedAccount* mine = named(now.accounts, account.name());
             if (mine && *mine == account)
                 continue;
-            model->addAccount(name, text(account, "host"), portOf(account),
-                              text(account, "username"), text(account, "password"), sslOf(account));
+            model->saveAccountRecord(account);
         }
     }
     if (now.shortcuts != shared.shortcuts) {
@@ -148,6 +130,9 @@ void SharedSettings::bringUpToDate(TerminalProvider* model) {
         model->setLlmConfig(*shared.llmConfig);
     if (now.confirm != shared.confirm)
         model->setConfirmAssistantCommands(shared.confirm);
+    if (now.scrollbackLines != shared.scrollbackLines ||
+        now.scrollbackBytes != shared.scrollbackBytes)
+        model->setScrollbackLimit(shared.scrollbackLines, shared.scrollbackBytes);
     m_seen[model] = shared;
 }
 

@@ -10,7 +10,7 @@
 
 // Keeps what the work areas share the same in each area's session model: the
 // saved accounts and shortcuts, the language-model settings, the assistant's
-// confirmation switch and the terminal font size. The store holds each once;
+// confirmation switch, the scrollback limit and the terminal font size. The store holds each once;
 // a change made through one area's model reaches the others through their own
 // operations, which write the same value again (one write, by the debounced
 // writer).
@@ -34,10 +34,12 @@ signals:
 
 private:
     struct Values {
-        QList<TerminalProvider::Account> accounts; // without the time they were made
+        QList<SavedAccount> accounts;
         QList<TerminalProvider::Shortcut> shortcuts;
         std::optional<LlmConfig> llmConfig;
         bool confirm = false;
+        qsizetype scrollbackLines = 0;
+        qsizetype scrollbackBytes = 0;
     };
     static Values valuesOf(const TerminalProvider* model);
     void loaded(TerminalProvider* model);

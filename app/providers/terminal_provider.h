@@ -133,6 +133,9 @@ public:
     QCoro::Task<void> resetShortcuts();
     QCoro::Task<void> addAccount(QString name, QString host, qint64 port, QString username,
                                  QString password, bool ssl);
+    // Saves `record` as it stands, its time of making included, in place of
+    // the account of the same name (another area's copy of it, say).
+    QCoro::Task<void> saveAccountRecord(SavedAccount record);
     QCoro::Task<void> deleteAccount(QString name);
     void switchToAccount(const QString& name);
     static QList<Shortcut> defaultShortcuts();

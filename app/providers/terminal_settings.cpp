@@ -231,12 +231,17 @@ QCoro::Task<void> TerminalProvider::resetShortcuts() {
 
 QCoro::Task<void> TerminalProvider::addAccount(QString name, QString host, qint64 port,
                                                QString username, QString password, bool ssl) {
+    co_await saveAccountRecord(SavedAccount(name, username, password,
+                                            terminal_text::normalizeHost(host), port, ssl,
+                                            formatCreatedAt(std::chrono::system_clock::now())));
+}
+
+QCoro::Task<void> TerminalProvider::saveAccountRecord(SavedAccount record) {
     QPointer<TerminalProvider> self(this);
     co_await waitForPrefs();
     if (!self)
         co_return;
-    SavedAccount record(name, username, password, terminal_text::normalizeHost(host), port, ssl,
-                        formatCreatedAt(std::chrono::system_clock::now()));
+    const QString name = record.name();
     const auto it = std::find_if(m_savedAccounts.begin(), m_savedAccounts.end(),
                                  [&](const SavedAccount& account) { return named(account, name); });
     if (it != m_savedAccounts.end())

@@ -17,6 +17,7 @@
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/app_bar.h"
+#include "screens/terminal/parts/scrollback_limit.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
@@ -267,11 +268,18 @@ private slots:
         QCoro::waitFor(w.model(2)->addAccount(QStringLiteral("desk"), QStringLiteral("h.example"),
                                               9001, QStringLiteral("u"), QStringLiteral("p"),
                                               false));
+        const QString madeAt = w.model(2)->accountRecords().first().createdAt();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(w.model(i)->savedAccounts().size(), 1);
             const std::string password = w.model(i)->savedAccounts().first()["password"];
             QCOMPARE(QString::fromStdString(password), QStringLiteral("p"));
+            // The same record everywhere, made when it was added.
+            QCOMPARE(w.model(i)->accountRecords().first().createdAt(), madeAt);
         }
+        // The scrollback limit set in one area's settings holds in every area.
+        QCoro::waitFor(ScrollbackLimit::change(w.model(1), 5000));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(w.model(i)->buffer().lineLimit(), qsizetype(5000));
         QCoro::waitFor(w.model(0)->deleteAccount(QStringLiteral("desk")));
         for (int i = 0; i < 3; ++i)
             QVERIFY(w.model(i)->savedAccounts().isEmpty());
