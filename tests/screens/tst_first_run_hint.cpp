@@ -41,6 +41,32 @@ private slots:
         QVERIFY(!hint->isVisible());
     }
 
+    // In a narrow pane (one of two areas side by side) the note wraps: no
+    // line runs past the edges, and there are more rows than lines.
+    void narrowPaneWrapsTheNote() {
+        ScreenFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.view()->window()->resize(280, 600);
+        auto* hint = fixture.view()->findChild<FirstRunHint*>();
+        QVERIFY(hint);
+        QTRY_VERIFY(hint->isVisible() && hint->width() < 300);
+        const QImage shot = hint->grab().toImage();
+        const auto lit = [&shot](int x, int y) { return shot.pixelColor(x, y).lightness() > 80; };
+        int rows = 0;
+        bool inRow = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < shot.width(); ++x) {
+                any = any || lit(x, y);
+                const bool atEdge = x < 4 || x >= shot.width() - 4;
+                QVERIFY2(!(atEdge && lit(x, y)), "a line runs past the pane's edge");
+            }
+            rows += any && !inRow ? 1 : 0;
+            inRow = any;
+        }
+        QVERIFY2(rows > hint->lines().size(), qPrintable(QString::number(rows)));
+    }
+
     void localSimulator_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("local");

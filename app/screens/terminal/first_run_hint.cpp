@@ -1,8 +1,10 @@
 #include "screens/terminal/first_run_hint.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
 
 #include "main/theme.h"
 #include "providers/terminal_provider.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kFontPixels = 14;
 constexpr qreal kLineSpacing = 1.7;
+constexpr qreal kSideMargin = 16;
 
 } // namespace
 
@@ -50,20 +53,32 @@ void FirstRunHint::follow() {
 
 void FirstRunHint::paintEvent(QPaintEvent* event) {
     const QStringList text = lines();
+    QFont font = this->font();
+    font.setPixelSize(kFontPixels);
+    // A narrow pane wraps a line instead of cutting it.
+    const QFontMetricsF metrics(font);
     const qreal lineHeight = kFontPixels * kLineSpacing;
-    const qreal top = height() * 0.4 - lineHeight * text.size() / 2;
+    const qreal leading = lineHeight - metrics.height();
+    const qreal textWidth = std::max<qreal>(1, width() - 2 * kSideMargin);
+    constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    QList<qreal> heights;
+    qreal total = 0;
+    for (const QString& line : text) {
+        heights << metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), flags, line).height() +
+                       leading;
+        total += heights.last();
+    }
+    const qreal top = std::max<qreal>(0, height() * 0.4 - total / 2);
     // The cursor's fade repaints its bar under the hint many times a second;
     // such a repaint away from the text draws nothing.
-    const QRectF block(0, top, width(), lineHeight * qreal(text.size()));
-    if (!event->region().intersects(block.toAlignedRect()))
+    if (!event->region().intersects(QRectF(0, top, width(), total).toAlignedRect()))
         return;
     QPainter painter(this);
-    QFont font = painter.font();
-    font.setPixelSize(kFontPixels);
     painter.setFont(font);
+    qreal y = top + leading / 2;
     for (qsizetype i = 0; i < text.size(); ++i) {
         painter.setPen(QColor::fromRgba(i == 0 ? Theme::grey : 0xFF757575));
-        const QRectF row(0, top + i * lineHeight, width(), lineHeight);
-        painter.drawText(row, Qt::AlignCenter, text[i]);
+        painter.drawText(QRectF(kSideMargin, y, textWidth, heights[i]), flags, text[i]);
+        y += heights[i];
     }
 }
