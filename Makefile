@@ -33,10 +33,12 @@ fuzz: setup
 	cmake --build --preset fuzz
 	bash scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
 
-# The terminal view's edit-to-frame cost against a naive view (offscreen).
+# The terminal view's edit-to-frame cost against a naive view, the scrollback
+# limit, find and the work areas (offscreen, goals against measured figures).
 bench: setup
 	cmake --preset release
-	cmake --build --preset release --target bench_terminal_view
+	cmake --build --preset release --target bench_terminal_view bench_scrollback \
+		bench_screen_search bench_work_areas gateway-sim
 	bash scripts/run-bench build/release
 
 # Typing, command and start-up latency end to end under Xvfb, beside xterm and

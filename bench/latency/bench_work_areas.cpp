@@ -1,14 +1,18 @@
 // What a work area costs, measured in one process on the offscreen platform
 // (goals, not tests): the resident memory of an extra empty area, the first
 // frame after switching to an area that holds 100k lines, and the cost of a
-// typed key in one of nine areas beside one of one.
+// typed key in one of nine areas beside one of one. Given the gateway
+// simulator's address (`bench_work_areas http://127.0.0.1:PORT/api/v1`),
+// every area is connected for the typing figure.
 #include <QApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "areas/work_areas.h"
@@ -48,13 +52,17 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The gateway the areas connect to for the typing figure; none leaves them unconnected.
+QString gatewayUrl;
+
 std::unique_ptr<OrvexApp> makeApp() {
     auto preferences =
         std::make_shared<DebouncedPreferencesStore>(std::make_shared<InMemoryPreferencesStore>());
     auto app = std::make_unique<OrvexApp>(
         [preferences] {
             TerminalProvider::Environment environment;
-            environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
+            environment.gatewayUrl =
+                gatewayUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9/api/v1") : gatewayUrl;
             environment.preferences = preferences;
             environment.credentials = std::make_shared<InMemoryCredentialStore>();
             return std::make_unique<TerminalProvider>(std::move(environment));
@@ -119,23 +127,56 @@ void switchFirstFrame() {
                 median(times));
 }
 
-// A letter typed and painted, in one area of `areas`.
-double typedKey(int areas) {
+// Every area logs in to the gateway as the simulator's demo account.
+bool connectAll(OrvexApp& app) {
+    for (Workspace* workspace : app.workspaces()) {
+        TerminalProvider* model = workspace->model();
+        QCoro::waitFor(model->preferencesLoaded());
+        model->setConnectionParams(QStringLiteral("127.0.0.1"), 9000, QStringLiteral("demo"),
+                                   QStringLiteral("demo123"), false);
+        if (!QCoro::waitFor(model->connect()))
+            return false;
+    }
+    return true;
+}
+
+// A window of `areas` work areas, all connected when a gateway is given.
+std::unique_ptr<OrvexApp> windowOf(int areas) {
     auto app = makeApp();
     for (int i = 1; i < areas; ++i)
         app->areas()->newArea();
     settle();
-    TerminalView* view = app->homeScreen()->state()->terminalView();
-    std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(view, &press);
-        view->viewport()->repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    if (!gatewayUrl.isEmpty() && !connectAll(*app)) {
+        std::fprintf(stderr, "bench_work_areas: could not connect to %s\n", qPrintable(gatewayUrl));
+        std::exit(1);
     }
-    return median(times);
+    settle();
+    return app;
+}
+
+// A letter typed and painted in the first area of `app`, in milliseconds.
+double typeOneKey(OrvexApp& app) {
+    TerminalView* view = app.homeScreen()->state()->terminalView();
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(view, &press);
+    view->viewport()->repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Keys typed in turn into a window of one area and one of nine, so that a
+// change in the machine's load weighs on both alike; the medians.
+std::pair<double, double> typedKeys() {
+    auto one = windowOf(1);
+    auto nine = windowOf(9);
+    std::vector<double> inOne;
+    std::vector<double> inNine;
+    for (int i = 0; i < 400; ++i) {
+        inOne.push_back(typeOneKey(*one));
+        inNine.push_back(typeOneKey(*nine));
+    }
+    return {median(inOne), median(inNine)};
 }
 
 } // namespace
@@ -143,12 +184,13 @@ double typedKey(int areas) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc > 1)
+        gatewayUrl = QString::fromLocal8Bit(argv[1]);
     extraArea();
     switchFirstFrame();
-    const double one = typedKey(1);
-    const double nine = typedKey(9);
+    const auto [one, nine] = typedKeys();
     std::printf("typed key, handled and painted: %.3f ms in one area, %.3f ms in one of nine "
-                "(%.2fx; goal: within 1.1x)\n",
-                one, nine, nine / one);
+                "(%.2fx; goal: within 1.1x; %s)\n",
+                one, nine, nine / one, gatewayUrl.isEmpty() ? "not connected" : "all connected");
     return 0;
 }
