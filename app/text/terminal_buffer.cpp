@@ -264,7 +264,10 @@ void TerminalBuffer::apply(qsizetype position, qsizetype removed, const QString&
     // In place on the member: a second reference to the text here would turn
     // this edit into a copy of the whole screen.
     m_text.replace(position, removed, inserted);
-    const Edit edit{position, removed, inserted.size()};
+    record({position, removed, inserted.size()});
+}
+
+void TerminalBuffer::record(const Edit& edit) {
     m_marks->follow(edit);
     ++m_revision;
     m_journal.push_back(edit);
@@ -274,10 +277,16 @@ void TerminalBuffer::apply(qsizetype position, qsizetype removed, const QString&
 
 void TerminalBuffer::appendOnNewLine(const QString& text) {
     const qsizetype end = size();
-    if (end > 0 && m_text.at(end - 1) != u'\n')
-        replace(end, 0, QChar(u'\n') + text);
-    else
+    if (end > 0 && m_text.at(end - 1) != u'\n') {
+        // One edit, without first copying a long answer into "\n" + text.
+        m_lineFeeds += 1 + countLineFeeds(text);
+        m_text.reserve(end + 1 + text.size());
+        m_text.append(u'\n');
+        m_text.append(text);
+        record({end, 0, 1 + text.size()});
+    } else {
         replace(end, 0, text);
+    }
     m_cursor.set(size());
 }
 

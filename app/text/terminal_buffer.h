@@ -154,6 +154,8 @@ private:
     // replace() once clamped, with the removed text's line feeds already counted.
     void apply(qsizetype position, qsizetype removed, const QString& inserted,
                qsizetype removedLineFeeds);
+    // Journals an edit made to the text and moves the marks with it.
+    void record(const Edit& edit);
 
     QString m_text;
     quint64 m_revision = 0;

@@ -328,9 +328,18 @@ void TstTerminalBuffer::appendOnNewLine() {
     buffer.appendOnNewLine(QStringLiteral("> "));
     QCOMPARE(buffer.text(), QStringLiteral("> "));
     buffer.setCursor(0);
+    const TerminalBuffer::Mark atEnd = buffer.addMark(2, Gravity::MoveAfter);
+    const quint64 revision = buffer.revision();
     buffer.appendOnNewLine(QStringLiteral("OUT\n"));
     QCOMPARE(buffer.text(), QStringLiteral("> \nOUT\n"));
     QCOMPARE(buffer.cursor(), buffer.size());
+    // The line feed in front and the text are one edit.
+    const auto edits = buffer.editsSince(revision);
+    QVERIFY(edits && edits->size() == 1);
+    QCOMPARE(edits->first().position, 2);
+    QCOMPARE(edits->first().inserted, 5);
+    QCOMPARE(buffer.lineCount(), 3);
+    QCOMPARE(atEnd.offset(), buffer.size());
     buffer.appendOnNewLine(QStringLiteral("> "));
     QCOMPARE(buffer.text(), QStringLiteral("> \nOUT\n> "));
     QCOMPARE(buffer.cursor(), buffer.size());
