@@ -24,6 +24,52 @@ std::optional<qsizetype> settledPosition(qsizetype position, qsizetype length,
     return position;
 }
 
+// A removal that reaches into text inserted earlier in the same batch, as the
+// scrollback limit cuts into a long answer, is merged with that insertion: a
+// reader hears the answer's kept part only, never the dropped part or blanks
+// for it. Edits wholly behind the removal are moved after it, in their order.
+QList<TextEdit> merged(const QList<TextEdit>& edits) {
+    QList<TextEdit> result;
+    result.reserve(edits.size());
+    for (TextEdit edit : edits) {
+        if (edit.inserted != 0 || edit.removed == 0) {
+            result.append(edit);
+            continue;
+        }
+        QList<TextEdit> behind;
+        while (!result.isEmpty()) {
+            const TextEdit last = result.last();
+            const qsizetype end = edit.position + edit.removed;
+            if (last.position >= end) {
+                behind.prepend({last.position - edit.removed, last.removed, last.inserted});
+                result.removeLast();
+                continue;
+            }
+            // From older text across into it; a Backspace over what was just
+            // typed is still heard as such.
+            const bool reachesInsertion = last.removed == 0 && last.inserted > 0 &&
+                                          edit.position < last.position && last.position < end;
+            if (!reachesInsertion)
+                break;
+            result.removeLast();
+            const qsizetype insertedEnd = last.position + last.inserted;
+            if (end < insertedEnd) {
+                // Cut into its head: the old text in front goes, its tail comes.
+                edit = {edit.position, last.position - edit.position, insertedEnd - end};
+                break;
+            }
+            // All of it went again: what is left removes old text only.
+            edit.removed -= last.inserted;
+            if (edit.removed == 0)
+                break;
+        }
+        if (edit.removed > 0 || edit.inserted > 0)
+            result.append(edit);
+        result.append(behind);
+    }
+    return result;
+}
+
 // Text no longer known is stood in for by blanks of its length, which is what
 // readers need to keep their offsets.
 QString standIn(qsizetype length) {
@@ -59,13 +105,14 @@ TerminalViewAccessibleEvents* TerminalViewAccessibleEvents::attach(TerminalView*
 }
 
 QList<TerminalViewAccessibleEvents::Change>
-TerminalViewAccessibleEvents::changes(const QList<TextEdit>& edits, QStringView text,
+TerminalViewAccessibleEvents::changes(const QList<TextEdit>& journal, QStringView text,
                                       Excerpt before) {
     // The excerpt is carried through the edits so that each removal reads
     // the text it removed as it stood at that step; an edit it cannot follow
     // ends it.
     Excerpt excerpt = std::move(before);
     const auto lose = [&excerpt] { excerpt = {}; };
+    const QList<TextEdit> edits = merged(journal);
     QList<Change> result;
     for (qsizetype i = 0; i < edits.size(); ++i) {
         const TextEdit& edit = edits[i];

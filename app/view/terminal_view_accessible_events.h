@@ -39,7 +39,8 @@ public:
         QString text;
     };
     // What `edits` (oldest first) did, for the text they ended in; removed
-    // text is read from `before`.
+    // text is read from `before`. A removal that cuts into text inserted in
+    // the same batch is heard merged with it, as the part that stayed.
     static QList<Change> changes(const QList<TerminalBuffer::Edit>& edits, QStringView text,
                                  Excerpt before);
     static QList<Change> changes(const QList<TerminalBuffer::Edit>& edits, QStringView text);

@@ -1,8 +1,10 @@
 #include <QAccessible>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "providers/terminal_provider.h"
 #include "support/screen_fixture.h"
+#include "text/terminal_buffer.h"
 #include "view/terminal_view.h"
 #include "view/terminal_view_accessible.h"
 #include "view/terminal_view_accessible_events.h"
@@ -270,6 +272,94 @@ private slots:
         QCOMPARE(heard.size(), 2);
         QCOMPARE(replay(before, heard).size(), after.size());
         QCOMPARE(heard.first().text.size(), 3);
+    }
+
+    // Lines the scrollback limit drops in the same batch that wrote them are
+    // never heard, not even as blanks: the reader hears the old text go and
+    // the kept text come, and ends with the text as it is.
+    void droppedLinesAreNotHeard_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<qsizetype>("limit");
+        const QString lines = QStringLiteral("L1\nL2\nL3\n> FLOOD");
+        QTest::newRow("an answer longer than the limit")
+            << lines << QStringLiteral("x\n").repeated(50) << qsizetype(5);
+        QTest::newRow("an answer of line feeds alone")
+            << lines << QString(5000, u'\n') << qsizetype(3);
+        QTest::newRow("the old text only goes") << lines << QStringLiteral("a\nb") << qsizetype(4);
+        QTest::newRow("within the limit") << lines << QStringLiteral("a\nb") << qsizetype(100);
+    }
+    void droppedLinesAreNotHeard() {
+        QFETCH(QString, before);
+        QFETCH(QString, answer);
+        QFETCH(qsizetype, limit);
+        TerminalBuffer buffer;
+        buffer.replace(0, 0, before);
+        buffer.setCursor(before.size());
+        const auto excerpt = TerminalViewAccessibleEvents::excerptAround(before, before.size());
+        const quint64 revision = buffer.revision();
+        // As a command's answer lands: the answer, a new prompt, then the limit.
+        buffer.appendOnNewLine(answer);
+        buffer.appendOnNewLine(QStringLiteral("> "));
+        buffer.setLimit(limit, 0);
+        buffer.dropOldLines(buffer.size() - 2);
+        const auto edits = buffer.editsSince(revision);
+        QVERIFY(edits);
+        const QList<Change> heard =
+            TerminalViewAccessibleEvents::changes(*edits, buffer.text(), excerpt);
+        QCOMPARE(replay(before, heard), buffer.text());
+        qsizetype heardLength = 0;
+        for (const Change& change : heard)
+            heardLength += change.text.size();
+        QVERIFY2(heardLength <= before.size() + buffer.size(),
+                 qPrintable(QString::number(heardLength)));
+    }
+
+    // Any mix of edits and drops: the reader keeps every offset, and each
+    // character it holds is the text's own or a stand-in blank.
+    void randomEditsKeepOffsets() {
+        QRandomGenerator random(20261216);
+        const QString alphabet = QStringLiteral("ab>\n");
+        const auto randomText = [&](int most) {
+            QString text;
+            for (int i = random.bounded(most + 1); i > 0; --i)
+                text += alphabet[random.bounded(int(alphabet.size()))];
+            return text;
+        };
+        for (int round = 0; round < 300; ++round) {
+            TerminalBuffer buffer;
+            buffer.replace(0, 0, randomText(40));
+            buffer.setCursor(random.bounded(int(buffer.size()) + 1));
+            const QString before = buffer.text();
+            const auto excerpt =
+                TerminalViewAccessibleEvents::excerptAround(before, buffer.cursor());
+            const quint64 revision = buffer.revision();
+            for (int step = random.bounded(1, 6); step > 0; --step) {
+                switch (random.bounded(3)) {
+                case 0: {
+                    const qsizetype at = random.bounded(int(buffer.size()) + 1);
+                    const qsizetype removed = random.bounded(int(buffer.size() - at) + 1);
+                    buffer.replace(at, removed, randomText(30));
+                    break;
+                }
+                case 1:
+                    buffer.appendOnNewLine(randomText(30));
+                    break;
+                default:
+                    buffer.setLimit(random.bounded(1, 6), 0);
+                    buffer.dropOldLines(random.bounded(int(buffer.size()) + 1));
+                }
+            }
+            const auto edits = buffer.editsSince(revision);
+            QVERIFY(edits);
+            const QString after = buffer.text();
+            const QString heard =
+                replay(before, TerminalViewAccessibleEvents::changes(*edits, after, excerpt));
+            QCOMPARE(heard.size(), after.size());
+            for (qsizetype i = 0; i < after.size(); ++i)
+                QVERIFY2(heard[i] == after[i] || heard[i] == u' ',
+                         qPrintable(QStringLiteral("round %1 at %2").arg(round).arg(i)));
+        }
     }
 
     // A command's answer arrives as several edits at once.
