@@ -102,11 +102,8 @@ AreaKeyMap::AreaKeyMap(QWidget* window, QObject* parent) : QObject(parent) {
 }
 
 QAction* AreaKeyMap::menuItem(Command command, QObject* parent) const {
-    QAction* source = action(command);
-    auto* item = new QAction(source->icon(), source->text(), parent);
-    item->setObjectName(source->objectName() + QStringLiteral("Item"));
-    item->setEnabled(source->isEnabled());
-    connect(item, &QAction::triggered, source, &QAction::trigger);
+    QAction* item = commandMenuItem(action(command), parent);
+    item->setEnabled(action(command)->isEnabled());
     return item;
 }
 

@@ -26,3 +26,10 @@ QAction* makeCommandAction(const QString& objectName, const QString& text, const
     action->setToolTip(keys.isEmpty() ? text : textWithKey(text, keys.first()));
     return action;
 }
+
+QAction* commandMenuItem(QAction* command, QObject* parent) {
+    auto* item = new QAction(command->icon(), command->text(), parent);
+    item->setObjectName(command->objectName() + QStringLiteral("Item"));
+    QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
+    return item;
+}

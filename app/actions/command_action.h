@@ -15,3 +15,6 @@ QString textWithKey(const QString& text, const QKeySequence& key);
 
 QAction* makeCommandAction(const QString& objectName, const QString& text, const QString& icon,
                            const QList<QKeySequence>& keys, QObject* parent);
+
+// An item for a menu that triggers `command`: its icon and text, no keys.
+QAction* commandMenuItem(QAction* command, QObject* parent);

@@ -183,11 +183,7 @@ void KeyMap::setFindOpen(bool open) {
 }
 
 QAction* KeyMap::menuItem(Command command, QObject* parent) const {
-    QAction* source = action(command);
-    auto* item = new QAction(source->icon(), source->text(), parent);
-    item->setObjectName(source->objectName() + QStringLiteral("Item"));
-    connect(item, &QAction::triggered, source, &QAction::trigger);
-    return item;
+    return commandMenuItem(action(command), parent);
 }
 
 QList<QKeySequence> KeyMap::keys(Command command) {

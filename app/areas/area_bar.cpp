@@ -97,7 +97,7 @@ AreaBar::AreaBar(AreaKeyMap* keys, QWidget* parent)
 }
 
 void AreaBar::setTabs(const QList<Tab>& tabs, int current) {
-    // Called at every change of any area's model: only what changed is set.
+    // Only what changed is set.
     if (tabs == m_shown && m_tabs->currentIndex() == current)
         return;
     m_updating = true;
@@ -106,28 +106,38 @@ void AreaBar::setTabs(const QList<Tab>& tabs, int current) {
     while (m_tabs->count() < tabs.size())
         m_tabs->addTab(QString());
     for (int i = 0; i < tabs.size(); ++i) {
-        const Tab& tab = tabs[i];
-        if (i < m_shown.size() && m_shown[i] == tab)
-            continue;
-        if (m_tabs->tabText(i) != tab.text)
-            m_tabs->setTabText(i, tab.text);
-        m_tabs->setTabToolTip(i, tab.toolTip);
-        m_tabs->setAccessibleTabName(i, tab.accessibleName);
-        m_tabs->setTabTextColor(i,
-                                tab.accent.isValid() ? tab.accent : Theme::color(Theme::primary));
-        m_tabs->setTabIcon(
-            i, Icons::icon(QStringLiteral("fiber_manual_record"), tab.stateColour, kMarkSize));
-        QWidget* mark = m_tabs->tabButton(i, QTabBar::RightSide);
-        if (tab.unseenOutput && !mark) {
-            m_tabs->setTabButton(i, QTabBar::RightSide, unseenDot());
-        } else if (!tab.unseenOutput && mark) {
-            m_tabs->setTabButton(i, QTabBar::RightSide, nullptr);
-            mark->deleteLater();
-        }
+        if (i >= m_shown.size() || m_shown[i] != tabs[i])
+            showTab(i, tabs[i]);
     }
     m_tabs->setCurrentIndex(current);
     m_shown = tabs;
     m_updating = false;
+}
+
+void AreaBar::setTab(int index, const Tab& tab) {
+    if (index < 0 || index >= m_shown.size() || m_shown[index] == tab)
+        return;
+    m_updating = true;
+    showTab(index, tab);
+    m_shown[index] = tab;
+    m_updating = false;
+}
+
+void AreaBar::showTab(int i, const Tab& tab) {
+    if (m_tabs->tabText(i) != tab.text)
+        m_tabs->setTabText(i, tab.text);
+    m_tabs->setTabToolTip(i, tab.toolTip);
+    m_tabs->setAccessibleTabName(i, tab.accessibleName);
+    m_tabs->setTabTextColor(i, tab.accent.isValid() ? tab.accent : Theme::color(Theme::primary));
+    m_tabs->setTabIcon(
+        i, Icons::icon(QStringLiteral("fiber_manual_record"), tab.stateColour, kMarkSize));
+    QWidget* mark = m_tabs->tabButton(i, QTabBar::RightSide);
+    if (tab.unseenOutput && !mark) {
+        m_tabs->setTabButton(i, QTabBar::RightSide, unseenDot());
+    } else if (!tab.unseenOutput && mark) {
+        m_tabs->setTabButton(i, QTabBar::RightSide, nullptr);
+        mark->deleteLater();
+    }
 }
 
 void AreaBar::startRename(int index) {

@@ -32,6 +32,8 @@ public:
     AreaBar(AreaKeyMap* keys, QWidget* parent = nullptr);
 
     void setTabs(const QList<Tab>& tabs, int current);
+    // Tab `index` only, as the other tabs and the current one stay.
+    void setTab(int index, const Tab& tab);
     QTabBar* tabBar() const { return m_tabs; }
     // Opens the name field over tab `index`.
     void startRename(int index);
@@ -47,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showTab(int index, const Tab& tab);
     void showMenu(int index, const QPoint& globalPos);
     void finishRename(bool keep);
 

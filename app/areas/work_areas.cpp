@@ -11,6 +11,7 @@
 #include "areas/area_palette.h"
 #include "areas/area_store.h"
 #include "areas/shared_settings.h"
+#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
@@ -46,7 +47,6 @@ WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
         if (id >= 0 && id != m_list.currentId())
             focusCurrent();
     });
-    qApp->installEventFilter(this);
     enableCommands();
 }
 
@@ -109,7 +109,7 @@ void WorkAreas::follow(Workspace* workspace, int id) {
             if (!m_list.isShown(id))
                 m_unseen.insert(id, true);
         }
-        refreshTabs();
+        refreshTab(id);
     });
 }
 
@@ -129,6 +129,8 @@ void WorkAreas::useHost(bool several) {
         connect(bar, &AreaBar::renamed, this, &WorkAreas::rename);
         connect(bar, &AreaBar::colourChosen, this, &WorkAreas::setColour);
         connect(m_host, &AreaHost::splitMoved, this, &WorkAreas::save);
+        // Clicks choose the area only while there are several.
+        qApp->installEventFilter(this);
         TerminalScreen* home = m_workspaces.first()->screen();
         m_pages->insertWidget(0, m_host);
         m_pages->removeWidget(home);
@@ -137,6 +139,7 @@ void WorkAreas::useHost(bool several) {
         if (onHome)
             m_pages->setCurrentWidget(m_host);
     } else if (!several && m_host) {
+        qApp->removeEventFilter(this);
         TerminalScreen* screen = m_host->takeArea(m_list.currentId());
         m_pages->insertWidget(0, screen);
         m_pages->removeWidget(m_host);
@@ -177,37 +180,47 @@ void WorkAreas::refreshTabs() {
     if (!m_host)
         return;
     QList<AreaBar::Tab> tabs;
-    for (int i = 0; i < m_list.count(); ++i) {
-        const AreaList::Area& area = m_list.at(i);
-        const TerminalProvider* model = m_workspaces[i]->model();
-        const bool connected = model->isConnected();
-        const qsizetype pending = model->pendingCommands().size();
-        QString label = area.name;
-        if (label.isEmpty() && connected)
-            label = model->currentAccountName().value_or(model->username());
-        if (label.isEmpty())
-            label = tr("未连接");
-        AreaBar::Tab tab;
-        tab.name = area.name.isEmpty() ? label : area.name;
-        tab.text = QStringLiteral("%1 %2").arg(i + 1).arg(label);
-        QString state = connected ? tr("已连接") : tr("未连接");
-        if (pending > 0) {
-            tab.text += QStringLiteral(" (%1)").arg(pending);
-            state = tr("%1 条指令等待应答").arg(pending);
-        }
-        tab.unseenOutput = m_unseen.value(area.id);
-        tab.accessibleName = label == state ? tr("区域 %1：%2").arg(i + 1).arg(label)
-                                            : tr("区域 %1：%2，%3").arg(i + 1).arg(label, state);
-        if (tab.unseenOutput)
-            tab.accessibleName += tr("，有新输出");
-        tab.toolTip = tab.accessibleName;
-        tab.stateColour = QColor::fromRgba(pending > 0 ? 0xFFFF9800
-                                           : connected ? 0xFF4CAF50
-                                                       : 0xFFF44336);
-        tab.accent = AreaPalette::colour(area.colour);
-        tabs.append(tab);
-    }
+    for (int i = 0; i < m_list.count(); ++i)
+        tabs.append(tabOf(i));
     m_host->bar()->setTabs(tabs, m_list.current());
+}
+
+// A change of one area's model touches its own tab only.
+void WorkAreas::refreshTab(int id) {
+    const int index = m_list.indexOf(id);
+    if (m_host && index >= 0)
+        m_host->bar()->setTab(index, tabOf(index));
+}
+
+AreaBar::Tab WorkAreas::tabOf(int index) const {
+    const AreaList::Area& area = m_list.at(index);
+    const TerminalProvider* model = m_workspaces[index]->model();
+    const bool connected = model->isConnected();
+    const qsizetype pending = model->pendingCommands().size();
+    QString label = area.name;
+    if (label.isEmpty() && connected)
+        label = model->currentAccountName().value_or(model->username());
+    if (label.isEmpty())
+        label = tr("未连接");
+    AreaBar::Tab tab;
+    tab.name = area.name.isEmpty() ? label : area.name;
+    tab.text = QStringLiteral("%1 %2").arg(index + 1).arg(label);
+    QString state = connected ? tr("已连接") : tr("未连接");
+    if (pending > 0) {
+        tab.text += QStringLiteral(" (%1)").arg(pending);
+        state = tr("%1 条指令等待应答").arg(pending);
+    }
+    tab.unseenOutput = m_unseen.value(area.id);
+    tab.accessibleName = label == state ? tr("区域 %1：%2").arg(index + 1).arg(label)
+                                        : tr("区域 %1：%2，%3").arg(index + 1).arg(label, state);
+    if (tab.unseenOutput)
+        tab.accessibleName += tr("，有新输出");
+    tab.toolTip = tab.accessibleName;
+    tab.stateColour = Theme::color(pending > 0 ? Theme::orange
+                                   : connected ? Theme::green
+                                               : Theme::red);
+    tab.accent = AreaPalette::colour(area.colour);
+    return tab;
 }
 
 void WorkAreas::focusCurrent() {

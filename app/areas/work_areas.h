@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "areas/area_bar.h"
 #include "areas/area_list.h"
 
 class AreaHost;
@@ -86,6 +87,8 @@ private:
     void useHost(bool several);
     void refresh();
     void refreshTabs();
+    void refreshTab(int id);
+    AreaBar::Tab tabOf(int index) const;
     void focusCurrent();
     void wireCommands();
     void enableCommands();

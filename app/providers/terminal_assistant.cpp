@@ -126,13 +126,9 @@ QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
     // Written at the end of the text: the user's line at the cursor stays put.
     QString written; // the answer as it stands in the screen; empty for none
     if (!answer->success) {
-        written = QStringLiteral("ERROR: ") +
-                  terminal_text::messageOr(answer->message, QStringLiteral("Command failed"));
-        appendContent(written);
+        written = appendCommandError(*answer);
     } else if (answer->text && !answer->text->isEmpty()) {
-        written = terminal_text::shouldApplyAvColumnWrap(command)
-                      ? terminal_text::wrapAt80(*answer->text)
-                      : terminal_text::normalizeLineBreaks(*answer->text);
+        written = terminal_text::answerAsShown(*answer->text, command);
         appendRawContent(written);
     }
     appendPrompt();

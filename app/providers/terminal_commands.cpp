@@ -13,12 +13,6 @@ bool isBlank(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// The line a refused command gets.
-QString commandErrorLine(const CommandResponse& response) {
-    return kErrorPrefix +
-           terminal_text::messageOr(response.message, QStringLiteral("Command failed"));
-}
-
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendCommand() {
@@ -56,8 +50,7 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
     // arrived: the user may have typed, or other answers may have landed.
     QString written; // the answer as it stands in the screen; empty for none
     if (!response.success) {
-        written = commandErrorLine(response);
-        appendContent(written);
+        written = appendCommandError(response);
         appendPrompt();
     } else if (!response.text || response.text->isEmpty()) {
         appendPrompt();
@@ -69,9 +62,7 @@ QCoro::Task<void> TerminalProvider::sendCommand() {
         const qsizetype at = m_buffer.cursor();
         const qsizetype tailLength = text.size() - at;
         const bool keepTail = !isBlank(QStringView(text).mid(at));
-        written = terminal_text::shouldApplyAvColumnWrap(command)
-                      ? terminal_text::wrapAt80(*response.text)
-                      : terminal_text::normalizeLineBreaks(*response.text);
+        written = terminal_text::answerAsShown(*response.text, command);
         QString block;
         if (at > 0 && text.at(at - 1) != QLatin1Char('\n'))
             block += QLatin1Char('\n');
@@ -138,6 +129,9 @@ QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString
     co_return response;
 }
 
-void TerminalProvider::appendCommandError(const CommandResponse& response) {
-    appendContent(commandErrorLine(response));
+QString TerminalProvider::appendCommandError(const CommandResponse& response) {
+    const QString line =
+        kErrorPrefix + terminal_text::messageOr(response.message, QStringLiteral("Command failed"));
+    appendContent(line);
+    return line;
 }

@@ -18,10 +18,10 @@ void TerminalProvider::setConnectionParams(const QString& host, qint64 port,
 QCoro::Task<bool> TerminalProvider::connect() {
     ConnectRequest request{m_host, static_cast<int>(m_port), m_username, m_password, m_ssl};
     QPointer<TerminalProvider> self(this);
-    // Started before the notification, so screens see it running and disable
-    // their connect buttons meanwhile.
     // The session the answer replaces, or drops on failure.
     const std::optional<QString> previous = sessionId();
+    // Started before the notification, so screens see it running and disable
+    // their connect buttons meanwhile.
     QCoro::Task<ConnectResponse> opening = m_gateway->open(std::move(request));
     notify();
     const ConnectResponse response = co_await std::move(opening);

@@ -194,7 +194,8 @@ private:
     // sent. Empty when nothing was sent (cleared locally, or the model went
     // away meanwhile).
     QCoro::Task<std::optional<CommandResponse>> runCommand(QString command, qsizetype promptOffset);
-    void appendCommandError(const CommandResponse& response);
+    // Writes the line a refused command gets, and returns it.
+    QString appendCommandError(const CommandResponse& response);
 
     // saved settings (terminal_settings.cpp)
     QCoro::Task<void> initializePreferences();

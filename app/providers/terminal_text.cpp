@@ -59,6 +59,10 @@ bool shouldApplyAvColumnWrap(const QString& command) {
     return primaryCommandToken(command).startsWith(QLatin1String("AV"));
 }
 
+QString answerAsShown(const QString& text, const QString& command) {
+    return shouldApplyAvColumnWrap(command) ? wrapAt80(text) : normalizeLineBreaks(text);
+}
+
 QString normalizeHost(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())

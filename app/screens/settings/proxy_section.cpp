@@ -6,11 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kLabelStyle = QStringLiteral("color: #9C27B0; font-size: 12px;");
-
-} // namespace
+#include "screens/settings/settings_styles.h"
 
 ProxySection::ProxySection(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -18,11 +14,11 @@ ProxySection::ProxySection(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(8);
 
     auto* heading = new QLabel(tr("网络代理"));
-    heading->setStyleSheet(QStringLiteral("color: #00FF00; font-size: 16px; font-weight: bold;"));
+    heading->setStyleSheet(SettingsStyles::sectionHeading());
     layout->addWidget(heading);
 
     auto* modeTitle = new QLabel(tr("代理方式"));
-    modeTitle->setStyleSheet(kLabelStyle);
+    modeTitle->setStyleSheet(SettingsStyles::fieldLabel());
     m_mode = new QComboBox;
     m_mode->setObjectName(QStringLiteral("proxyMode"));
     m_mode->setAccessibleName(modeTitle->text());
@@ -57,7 +53,7 @@ ProxySection::ProxySection(QWidget* parent) : QWidget(parent) {
 QLineEdit* ProxySection::addField(const QString& label, const QString& hint,
                                   const QString& objectName) {
     auto* title = new QLabel(label);
-    title->setStyleSheet(kLabelStyle);
+    title->setStyleSheet(SettingsStyles::fieldLabel());
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);

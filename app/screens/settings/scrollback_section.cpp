@@ -7,13 +7,8 @@
 #include <algorithm>
 
 #include "providers/terminal_provider.h"
+#include "screens/settings/settings_styles.h"
 #include "screens/terminal/parts/scrollback_limit.h"
-
-namespace {
-
-const QString kLabelStyle = QStringLiteral("color: #9C27B0; font-size: 12px;");
-
-} // namespace
 
 ScrollbackSection::ScrollbackSection(TerminalProvider* model, QWidget* parent)
     : QWidget(parent), m_model(model) {
@@ -22,7 +17,7 @@ ScrollbackSection::ScrollbackSection(TerminalProvider* model, QWidget* parent)
     layout->setSpacing(8);
 
     auto* title = new QLabel(tr("回滚行数"));
-    title->setStyleSheet(kLabelStyle);
+    title->setStyleSheet(SettingsStyles::fieldLabel());
     m_lines = new QSpinBox;
     m_lines->setObjectName(QStringLiteral("scrollbackLines"));
     m_lines->setAccessibleName(title->text());

@@ -10,11 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kLabelStyle = QStringLiteral("color: #9C27B0; font-size: 12px;");
-
-} // namespace
+#include "screens/settings/settings_styles.h"
 
 SessionLogSection::SessionLogSection(QString folder, QWidget* parent)
     : QWidget(parent), m_folder(std::move(folder)) {
@@ -23,7 +19,7 @@ SessionLogSection::SessionLogSection(QString folder, QWidget* parent)
     layout->setSpacing(8);
 
     auto* heading = new QLabel(tr("会话日志"));
-    heading->setStyleSheet(QStringLiteral("color: #00FF00; font-size: 16px; font-weight: bold;"));
+    heading->setStyleSheet(SettingsStyles::sectionHeading());
     layout->addWidget(heading);
 
     m_enabled = new QCheckBox(tr("记录会话日志"));
@@ -46,7 +42,7 @@ SessionLogSection::SessionLogSection(QString folder, QWidget* parent)
     layout->addWidget(hint);
 
     auto* daysTitle = new QLabel(tr("保留天数（启动时删除更早的日志）"));
-    daysTitle->setStyleSheet(kLabelStyle);
+    daysTitle->setStyleSheet(SettingsStyles::fieldLabel());
     m_days = new QSpinBox;
     m_days->setObjectName(QStringLiteral("sessionLogDays"));
     m_days->setRange(SessionLogSettings::minimumKeepDays, SessionLogSettings::maximumKeepDays);

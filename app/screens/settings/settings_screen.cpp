@@ -23,6 +23,7 @@
 #include "screens/settings/scrollback_section.h"
 #include "screens/settings/session_log_section.h"
 #include "screens/settings/settings_screen_state.h"
+#include "screens/settings/settings_styles.h"
 #include "sessionlog/session_log.h"
 
 namespace {
@@ -50,7 +51,7 @@ const QString outlinedButtonStyle(const QString& color) {
 
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #00FF00; font-size: 16px; font-weight: bold;"));
+    label->setStyleSheet(SettingsStyles::sectionHeading());
     return label;
 }
 
@@ -64,7 +65,7 @@ QFrame* divider() {
 QLineEdit* field(QVBoxLayout* layout, const QString& label, const QString& hint,
                  const QString& objectName) {
     auto* title = new QLabel(label);
-    title->setStyleSheet(QStringLiteral("color: #9C27B0; font-size: 12px;"));
+    title->setStyleSheet(SettingsStyles::fieldLabel());
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
@@ -307,7 +308,7 @@ QWidget* SettingsScreen::buildContent() {
 QWidget* SettingsScreen::buildLanguageChoice() {
     auto* row = new QWidget;
     auto* title = new QLabel(tr("界面语言 / Language"));
-    title->setStyleSheet(QStringLiteral("color: #9C27B0; font-size: 12px;"));
+    title->setStyleSheet(SettingsStyles::fieldLabel());
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("languageChoice"));
     choice->setAccessibleName(title->text());
