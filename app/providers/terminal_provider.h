@@ -70,6 +70,9 @@ public:
     // The saved accounts as typed records, for the screens; a copy.
     QList<SavedAccount> accountRecords() const { return m_savedAccounts; }
     const std::optional<QString>& currentAccountName() const { return m_currentAccountName; }
+    // Who the session is for: the chosen account's name, or user@host; empty
+    // for neither (the session log and printed pages name it).
+    QString accountLabel() const;
     bool insertMode() const { return m_insertMode; }
     QList<Shortcut> shortcuts() const { return m_shortcuts; } // copy
     bool aiMode() const { return m_aiMode; }

@@ -229,6 +229,14 @@ QCoro::Task<void> TerminalProvider::resetShortcuts() {
 
 // --- accounts -----------------------------------------------------------------
 
+QString TerminalProvider::accountLabel() const {
+    if (m_currentAccountName && !m_currentAccountName->isEmpty())
+        return *m_currentAccountName;
+    if (m_username.isEmpty())
+        return {};
+    return QStringLiteral("%1@%2").arg(m_username, m_host);
+}
+
 QCoro::Task<void> TerminalProvider::addAccount(QString name, QString host, qint64 port,
                                                QString username, QString password, bool ssl) {
     co_await saveAccountRecord(SavedAccount(name, username, password,

@@ -33,11 +33,8 @@ QString SessionLogger::entry(const QString& area, const QString& account, const 
 }
 
 QString SessionLogger::account() const {
-    if (m_model->currentAccountName() && !m_model->currentAccountName()->isEmpty())
-        return *m_model->currentAccountName();
-    if (m_model->username().isEmpty())
-        return QStringLiteral("-");
-    return QStringLiteral("%1@%2").arg(m_model->username(), m_model->host());
+    const QString label = m_model->accountLabel();
+    return label.isEmpty() ? QStringLiteral("-") : label;
 }
 
 void SessionLogger::write(const QString& kind, const QString& text) {

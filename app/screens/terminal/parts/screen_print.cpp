@@ -11,19 +11,6 @@
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_view.h"
 
-namespace {
-
-// Who the pages are for: the selected account, or the user at the host.
-QString accountName(const TerminalProvider& model) {
-    if (model.currentAccountName() && !model.currentAccountName()->isEmpty())
-        return *model.currentAccountName();
-    if (model.username().isEmpty())
-        return {};
-    return QStringLiteral("%1@%2").arg(model.username(), model.host());
-}
-
-} // namespace
-
 ScreenPrint::ScreenPrint(TerminalProvider* model, TerminalView* view, KeyMap* keys, QWidget* screen,
                          QObject* parent)
     : QObject(parent), m_model(model), m_view(view), m_screen(screen) {
@@ -49,11 +36,9 @@ std::unique_ptr<ScreenDocument> ScreenPrint::document() const {
     }
     // The whole lines around the range, so they are coloured as on the screen;
     // a copy, since the text goes on changing while the preview is open.
-    const qsizetype lineStart = from > 0 ? text.lastIndexOf(QLatin1Char('\n'), from - 1) + 1 : 0;
-    qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), to);
-    if (lineEnd < 0)
-        lineEnd = text.size();
-    ScreenDocument::Header header{accountName(*m_model), m_model->sessionId().value_or(QString()),
+    const qsizetype lineStart = m_model->buffer().lineAround(from).start;
+    const qsizetype lineEnd = m_model->buffer().lineAround(to).end;
+    ScreenDocument::Header header{m_model->accountLabel(), m_model->sessionId().value_or(QString()),
                                   QDateTime::currentDateTime()};
     return std::make_unique<ScreenDocument>(text.mid(lineStart, lineEnd - lineStart),
                                             std::move(header), from - lineStart, to - lineStart);
