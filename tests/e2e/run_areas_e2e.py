@@ -28,8 +28,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_accessibility_e2e import Reader, end_program, start_accessibility_bus  # noqa: E402
 from run_e2e import (Hook, find_window, log, program_env,  # noqa: E402
-                     rerun_in_private_bus, screenshot, start_xvfb,
-                     stop_processes, wait_for, xdotool)
+                     reported, rerun_in_private_bus, screenshot, start_xvfb,
+                     wait_for, xdotool)
 
 COMMAND = "AV PEKSHA/20DEC"
 
@@ -184,6 +184,30 @@ def run_screenshots(args, env, processes, dpy, lang):
     processes.remove(program)
 
 
+def run(args, scratch, processes):
+    from Xlib import display as xdisplay
+
+    xvfb, display_name = start_xvfb()
+    processes.append(xvfb)
+    env = program_env(display_name, scratch)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    env.pop("QT_IM_MODULE", None)
+    os.environ["DISPLAY"] = display_name
+    start_accessibility_bus(env, processes)
+    sim_log = os.path.join(scratch, "simulator.log")
+    simulator = subprocess.Popen(
+        [args.simulator, "--port", str(args.port), "--latency", "300"],
+        stdout=open(sim_log, "w"), stderr=subprocess.STDOUT)
+    processes.append(simulator)
+    dpy = xdisplay.Display(display_name)
+    if args.case == "keys":
+        run_keys(args, env, processes, dpy, sim_log)
+    else:
+        for lang in ("zh", "en"):
+            shutil.rmtree(os.path.join(scratch, "config"), ignore_errors=True)
+            run_screenshots(args, env, processes, dpy, lang)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -196,39 +220,9 @@ def main():
     if not rerun_in_private_bus("SABLO_AREAS_BUS"):
         return 1
 
-    from Xlib import display as xdisplay
-
     scratch = tempfile.mkdtemp(prefix="sablo-areas-")
     processes = []
-    try:
-        xvfb, display_name = start_xvfb()
-        processes.append(xvfb)
-        env = program_env(display_name, scratch)
-        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        env.pop("QT_IM_MODULE", None)
-        os.environ["DISPLAY"] = display_name
-        start_accessibility_bus(env, processes)
-        sim_log = os.path.join(scratch, "simulator.log")
-        simulator = subprocess.Popen(
-            [args.simulator, "--port", str(args.port), "--latency", "300"],
-            stdout=open(sim_log, "w"), stderr=subprocess.STDOUT)
-        processes.append(simulator)
-        dpy = xdisplay.Display(display_name)
-        if args.case == "keys":
-            run_keys(args, env, processes, dpy, sim_log)
-        else:
-            for lang in ("zh", "en"):
-                shutil.rmtree(os.path.join(scratch, "config"), ignore_errors=True)
-                run_screenshots(args, env, processes, dpy, lang)
-        print("1 passed, 0 failed")
-        return 0
-    except Exception as error:  # noqa: BLE001 - report and fail
-        log(f"FAILED: {error!r}")
-        print("0 passed, 1 failed")
-        return 1
-    finally:
-        stop_processes(processes)
-        shutil.rmtree(scratch, ignore_errors=True)
+    return reported(lambda: run(args, scratch, processes), processes, scratch)
 
 
 if __name__ == "__main__":

@@ -224,6 +224,25 @@ def stop_processes(processes):
                 process.kill()
 
 
+def reported(run, processes, scratch, sim_log=None):
+    """Runs a case, prints the one result line the test scripts end with (with
+    the simulator's log on a failure), ends the processes and removes the
+    scratch folder; the exit code."""
+    try:
+        run()
+        print("1 passed, 0 failed")
+        return 0
+    except Exception as error:  # noqa: BLE001 - report and fail
+        log(f"FAILED: {error!r}")
+        if sim_log and os.path.exists(sim_log):
+            sys.stdout.write(open(sim_log).read()[-4000:])
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        stop_processes(processes)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)

@@ -10,17 +10,15 @@ reported (the program's resident size before and after).
 """
 
 import argparse
-import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, find_window, log, program_env, screenshot,  # noqa: E402
-                     start_xvfb, stop_processes, type_text, wait_for, xdotool)
+from run_e2e import (Hook, find_window, log, program_env, reported,  # noqa: E402
+                     screenshot, start_xvfb, type_text, wait_for, xdotool)
 
 from Xlib import display as xdisplay  # noqa: E402
 
@@ -37,6 +35,59 @@ def resident_mib(pid):
     raise RuntimeError("no VmRSS for the program")
 
 
+def run(args, scratch, sim_log, processes):
+    xvfb, display_name = start_xvfb()
+    processes.append(xvfb)
+    simulator = subprocess.Popen(
+        [args.simulator, "--port", str(args.port), "--flood-answer"],
+        stdout=subprocess.DEVNULL, stderr=open(sim_log, "w"))
+    processes.append(simulator)
+
+    env = program_env(display_name, scratch)
+    program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    processes.append(program)
+    hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
+    dpy = xdisplay.Display(display_name)
+    window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
+    wait_for("the automation hook", lambda: hook.find("账户管理"))
+
+    if hook.ask(CONNECT) != "ok":
+        raise RuntimeError("the hook did not start the connect")
+    wait_for("connected", lambda: hook.ask("connected") == "1", timeout=20)
+    wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
+    if hook.ask("focus-terminal") != "ok":
+        raise RuntimeError("no terminal view to type into")
+    time.sleep(0.5)
+    before = resident_mib(program.pid)
+
+    answered = int(hook.ask("answered").split()[0])
+    type_text(env, "FLOOD")
+    xdotool(env, "key", "Return")
+    wait_for("the flood's answer",
+             lambda: int(hook.ask("answered").split()[0]) > answered, timeout=120)
+    text = hook.terminal()
+    lines = text.split("\n")
+    if len(lines) > LINE_LIMIT:
+        raise RuntimeError(f"the screen keeps {len(lines)} lines, more than {LINE_LIMIT}")
+    if not text.endswith("\n> "):
+        raise RuntimeError("a new prompt must follow the answer")
+    if any(line for line in lines[:-1]):
+        raise RuntimeError("only the answer's empty lines may be left above the prompt")
+    log(f"the screen keeps {len(lines)} lines")
+    wait_for("the scrollback notice", lambda: hook.find(SNACK), timeout=10)
+    log("the notice is shown")
+
+    # Still answering: a typed command lands behind the prompt.
+    type_text(env, "DA")
+    wait_for("typed text", lambda: hook.terminal().endswith("\n> DA"), timeout=10)
+    time.sleep(0.5)
+    after = resident_mib(program.pid)
+    log(f"resident size: {before:.1f} MiB before, {after:.1f} MiB after "
+        f"(+{after - before:.1f} MiB)")
+    screenshot(env, args.screenshots, "scrollback-flood.png", window)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -48,68 +99,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="sablo-scrollback-e2e-")
     sim_log = os.path.join(scratch, "sim.log")
     processes = []
-    try:
-        xvfb, display_name = start_xvfb()
-        processes.append(xvfb)
-        simulator = subprocess.Popen(
-            [args.simulator, "--port", str(args.port), "--flood-answer"],
-            stdout=subprocess.DEVNULL, stderr=open(sim_log, "w"))
-        processes.append(simulator)
-
-        env = program_env(display_name, scratch)
-        program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
-        processes.append(program)
-        hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
-        dpy = xdisplay.Display(display_name)
-        window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
-        wait_for("the automation hook", lambda: hook.find("账户管理"))
-
-        if hook.ask(CONNECT) != "ok":
-            raise RuntimeError("the hook did not start the connect")
-        wait_for("connected", lambda: hook.ask("connected") == "1", timeout=20)
-        wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
-        if hook.ask("focus-terminal") != "ok":
-            raise RuntimeError("no terminal view to type into")
-        time.sleep(0.5)
-        before = resident_mib(program.pid)
-
-        answered = int(hook.ask("answered").split()[0])
-        type_text(env, "FLOOD")
-        xdotool(env, "key", "Return")
-        wait_for("the flood's answer",
-                 lambda: int(hook.ask("answered").split()[0]) > answered, timeout=120)
-        text = hook.terminal()
-        lines = text.split("\n")
-        if len(lines) > LINE_LIMIT:
-            raise RuntimeError(f"the screen keeps {len(lines)} lines, more than {LINE_LIMIT}")
-        if not text.endswith("\n> "):
-            raise RuntimeError("a new prompt must follow the answer")
-        if any(line for line in lines[:-1]):
-            raise RuntimeError("only the answer's empty lines may be left above the prompt")
-        log(f"the screen keeps {len(lines)} lines")
-        wait_for("the scrollback notice", lambda: hook.find(SNACK), timeout=10)
-        log("the notice is shown")
-
-        # Still answering: a typed command lands behind the prompt.
-        type_text(env, "DA")
-        wait_for("typed text", lambda: hook.terminal().endswith("\n> DA"), timeout=10)
-        time.sleep(0.5)
-        after = resident_mib(program.pid)
-        log(f"resident size: {before:.1f} MiB before, {after:.1f} MiB after "
-            f"(+{after - before:.1f} MiB)")
-        screenshot(env, args.screenshots, "scrollback-flood.png", window)
-        print("1 passed, 0 failed")
-        return 0
-    except Exception as error:  # noqa: BLE001 - report and fail
-        log(f"FAILED: {error}")
-        if os.path.exists(sim_log):
-            sys.stdout.write(open(sim_log).read()[-4000:])
-        print("0 passed, 1 failed")
-        return 1
-    finally:
-        stop_processes(processes)
-        shutil.rmtree(scratch, ignore_errors=True)
+    return reported(lambda: run(args, scratch, sim_log, processes), processes, scratch, sim_log)
 
 
 if __name__ == "__main__":
