@@ -20,9 +20,9 @@
 
 #include "naive_terminal_view.h"
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 #include "view/terminal_view.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 
 class NaiveTerminalView : public QWidget {
 public:

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "main/icons.h"
-#include "main/theme.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 constexpr int kIconSize = 16;

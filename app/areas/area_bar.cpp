@@ -12,8 +12,8 @@
 
 #include "actions/area_key_map.h"
 #include "areas/area_palette.h"
-#include "main/icons.h"
-#include "main/theme.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

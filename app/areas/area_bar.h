@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class AreaKeyMap;
-class QLineEdit;
+#include <QLineEdit>
 class QTabBar;
 
 // The row of work-area tabs above the terminals, with buttons for the area

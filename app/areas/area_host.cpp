@@ -7,8 +7,8 @@
 #include "areas/area_bar.h"
 #include "areas/area_palette.h"
 #include "areas/area_pane.h"
-#include "main/theme.h"
 #include "screens/terminal/terminal_screen.h"
+#include "style/theme.h"
 
 AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
     : QWidget(parent), m_bar(new AreaBar(keys)), m_bars(new QStackedWidget),

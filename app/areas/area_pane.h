@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class TerminalScreen;
+#include "screens/terminal/terminal_screen.h"
 
 // One work area's place in the window: its screen inside a thin frame, which
 // shows which of two areas side by side has the focus.

@@ -11,13 +11,13 @@
 #include "areas/area_palette.h"
 #include "areas/area_store.h"
 #include "areas/shared_settings.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_zoom.h"
 #include "sessionlog/session_logger.h"
+#include "style/theme.h"
 #include "workspace/workspace.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <chrono>
 
+#include "language/interface_language.h"
 #include "main/app_start.h"
-#include "main/interface_language.h"
 #include "main/orvex_app.h"
-#include "main/theme.h"
 #include "screens/terminal/terminal_view_accessible.h"
 #include "services/settings_preferences_store.h"
+#include "style/theme.h"
 #include "workspace/debounced_preferences_store.h"
 
 namespace AppStart {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/link_opener.h"
+#include "services/link_opener.h"
 
 // The default link opener: web links through the desktop's browser.
 class DesktopLinkOpener : public LinkOpener {

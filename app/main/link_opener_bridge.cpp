@@ -1,5 +1,5 @@
 #include "main/app_entry.h"
-#include "main/link_opener.h"
+#include "services/link_opener.h"
 
 namespace {
 

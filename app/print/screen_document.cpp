@@ -6,8 +6,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "main/fonts.h"
-#include "screens/terminal/terminal_highlighter.h"
+#include "style/fonts.h"
+#include "view/terminal_highlighter.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "screens/terminal/terminal_highlighter.h"
 #include "text/terminal_buffer.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_metrics.h"
 
 class TerminalLineIndex {

@@ -4,7 +4,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 
 std::pair<qsizetype, qsizetype> TerminalPainter::rowsIn(const QRectF& area,

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 
 TerminalPreedit::TerminalPreedit() = default;
 TerminalPreedit::~TerminalPreedit() = default;

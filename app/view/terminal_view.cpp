@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 #include "view/terminal_painter.h"
 #include "view/terminal_preedit.h"

@@ -4,10 +4,8 @@
 #include <stdexcept>
 
 #include "main/app_start.h"
-#include "main/icons.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
@@ -16,6 +14,8 @@
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
 #include "services/settings_preferences_store.h"
+#include "style/icons.h"
+#include "style/theme.h"
 #include "support/test_gateway_server.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/workspace.h"

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "main/orvex_app.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "style/theme.h"
 #include "support/test_gateway_server.h"
 #include "workspace/workspace.h"
 

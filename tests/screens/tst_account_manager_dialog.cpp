@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "main/orvex_app.h"
-#include "main/theme.h"
 #include "screens/common/modal_dialog.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/account_manager_dialog.h"
@@ -16,6 +15,7 @@
 #include "screens/terminal/terminal_screen_state.h"
 #include "services/in_memory_credential_store.h"
 #include "services/settings_preferences_store.h"
+#include "style/theme.h"
 #include "support/test_gateway_server.h"
 #include "workspace/workspace.h"
 

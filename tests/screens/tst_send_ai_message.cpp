@@ -2,13 +2,13 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "main/theme.h"
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
+#include "style/theme.h"
 #include "support/screen_fixture.h"
 
 using testsupport::ScreenFixture;

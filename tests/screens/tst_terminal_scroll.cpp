@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
 #include "support/screen_fixture.h"
+#include "view/terminal_highlighter.h"
 
 using namespace Qt::Literals::StringLiterals;
 

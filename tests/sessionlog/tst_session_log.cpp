@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "main/session_log_notice.h"
 #include "providers/provider_fixture.h"
 #include "screens/common/snack_bar.h"
 #include "sessionlog/session_log.h"
-#include "sessionlog/session_log_notice.h"
 #include "sessionlog/session_log_settings.h"
 #include "sessionlog/session_logger.h"
 

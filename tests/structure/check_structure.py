@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Fails when a source file of the app is too long or its parts depend on each other in a loop.
+"""Fails when a source file of the app is too long, its parts depend on each other in a loop, or a
+folder includes from a folder above it.
 
 A unit is a file pair (name.h with name.cpp, or a lone file). Unit A depends on unit B when any
 file of A includes B's header. A loop is a strongly connected group of two or more units.
@@ -10,6 +11,28 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+# The app's folders from the bottom up: a file may include from its own folder and from the
+# folders before it, never from one after it. A folder of the app missing here is a failure too,
+# so a new room has to be given its place.
+FOLDER_ORDER = [
+    "text",        # the buffer: text, cursor, journal, marks, whole characters
+    "models",      # protocol records
+    "services",    # clients, stores, proxy
+    "session",     # gateway session, assistant turn, typed records and their stores
+    "desk",        # what the work areas share, held once
+    "providers",   # the session model's face
+    "sessionlog",  # the session log, fed by the models
+    "language",    # the interface language and its translators
+    "style",       # theme, icons, fonts
+    "view",        # the terminal view, its line index and colouring rules
+    "print",       # the screen laid out on pages
+    "actions",     # the key maps
+    "screens",     # the screens, their parts, sheets and dialogs
+    "workspace",   # one model with its screen, the shutdown path
+    "areas",       # the work areas and their host
+    "main",        # entry point and root
+]
 
 
 def units(app):
@@ -30,6 +53,25 @@ def dependencies(app, found):
                 if unit in found and unit != name:
                     graph[name].add(unit)
     return graph
+
+
+def folder_of(unit):
+    return unit.split("/", 1)[0] if "/" in unit else ""
+
+
+def back_edges(app, found):
+    """Yields (file, include) for each include that runs from a lower folder to a higher one."""
+    rank = {folder: i for i, folder in enumerate(FOLDER_ORDER)}
+    for name, files in sorted(found.items()):
+        source = folder_of(name)
+        for path in files:
+            for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                unit = str(pathlib.PurePosixPath(target).with_suffix(""))
+                if unit not in found:
+                    continue
+                folder = folder_of(unit)
+                if folder in rank and source in rank and rank[folder] > rank[source]:
+                    yield path.relative_to(app), target
 
 
 def loops(graph):
@@ -83,6 +125,10 @@ def main():
             lines = len(path.read_text(encoding="utf-8").splitlines())
             if lines > args.max_lines:
                 failures.append(f"{path.relative_to(args.app)}: {lines} lines (at most {args.max_lines})")
+    for folder in sorted({folder_of(name) for name in found} - set(FOLDER_ORDER) - {""}):
+        failures.append(f"{folder}/: not in the folder order")
+    for path, target in back_edges(args.app, found):
+        failures.append(f"{path}: includes {target}, a folder above its own")
     for group in loops(dependencies(args.app, found)):
         failures.append("depend on each other in a loop: " + ", ".join(group))
     for failure in failures:

@@ -2,7 +2,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_scroll_strip.h"
 #include "support/terminal_text_model.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_line_index.h"
 #include "view/terminal_view.h"
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "main/theme.h"
+#include "style/theme.h"
 
 namespace {
 

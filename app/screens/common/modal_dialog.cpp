@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "main/theme.h"
+#include "style/theme.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "main/fonts.h"
-#include "main/theme.h"
+#include "style/fonts.h"
+#include "style/theme.h"
 
 namespace {
 

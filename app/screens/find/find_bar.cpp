@@ -8,9 +8,9 @@
 #include <QToolButton>
 
 #include "actions/key_map.h"
-#include "main/icons.h"
-#include "main/theme.h"
 #include "screens/find/screen_search.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

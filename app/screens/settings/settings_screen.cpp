@@ -14,8 +14,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "main/icons.h"
-#include "main/theme.h"
 #include "screens/common/flow_layout.h"
 #include "screens/common/page_stack.h"
 #include "screens/settings/llm_presets.h"
@@ -25,6 +23,8 @@
 #include "screens/settings/settings_screen_state.h"
 #include "screens/settings/settings_styles.h"
 #include "sessionlog/session_log.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

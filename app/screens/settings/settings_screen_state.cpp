@@ -5,7 +5,6 @@
 #include <QNetworkRequest>
 #include <QWidget>
 
-#include "main/theme.h"
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
@@ -14,6 +13,7 @@
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
 #include "sessionlog/session_log_settings.h"
+#include "style/theme.h"
 
 namespace {
 

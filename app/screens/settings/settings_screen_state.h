@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "main/interface_language.h"
+#include "language/interface_language.h"
 #include "services/http_support.h"
 #include "services/proxy_settings.h"
 #include "sessionlog/session_log_settings.h"

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "main/icons.h"
-#include "main/theme.h"
 #include "screens/common/modal_dialog.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "main/theme.h"
 #include "screens/common/modal_dialog.h"
 #include "screens/common/snack_bar.h"
+#include "style/theme.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "main/icons.h"
+#include "style/icons.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_keys.h"
 #include "services/gateway_address.h"
+#include "style/theme.h"
 #include "view/terminal_view.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "main/fonts.h"
-#include "main/icons.h"
-#include "main/theme.h"
 #include "screens/common/bottom_sheet.h"
+#include "style/fonts.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

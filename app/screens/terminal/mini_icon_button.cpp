@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "main/icons.h"
+#include "style/icons.h"
 
 namespace {
 

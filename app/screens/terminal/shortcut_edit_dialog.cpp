@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "main/fonts.h"
 #include "screens/common/modal_dialog.h"
+#include "style/fonts.h"
 
 namespace {
 

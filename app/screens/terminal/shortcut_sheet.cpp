@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "actions/key_map.h"
-#include "main/fonts.h"
-#include "main/icons.h"
-#include "main/theme.h"
 #include "screens/common/bottom_sheet.h"
 #include "screens/common/flow_layout.h"
 #include "screens/terminal/shortcut_sheet_state.h"
+#include "style/fonts.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class TerminalView;
+#include "view/terminal_view.h"
 
 // A drawing laid over the terminal view's viewport: it takes no input or
 // focus, covers the viewport while it is wanted and follows its size.

@@ -5,8 +5,6 @@
 #include <QVBoxLayout>
 
 #include "actions/key_map.h"
-#include "main/link_opener.h"
-#include "main/theme.h"
 #include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/first_run_hint.h"
@@ -22,6 +20,8 @@
 #include "screens/terminal/parts/view_follow.h"
 #include "screens/terminal/terminal_scroll_strip.h"
 #include "screens/terminal/terminal_view.h"
+#include "services/link_opener.h"
+#include "style/theme.h"
 
 namespace {
 

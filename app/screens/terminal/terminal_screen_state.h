@@ -17,7 +17,7 @@
 #include <QWidget>
 
 #include "providers/terminal_provider.h"
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 
 class FindBar;
 class KeyInput;

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "main/icons.h"
+#include "style/icons.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "main/fonts.h"
+#include "style/fonts.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "actions/key_map.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/parts/terminal_focus.h"
 #include "screens/terminal/parts/view_follow.h"
+#include "style/theme.h"
 
 namespace {
 constexpr std::chrono::milliseconds kPendingNoticeDuration{2000};

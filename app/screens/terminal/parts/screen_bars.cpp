@@ -8,14 +8,14 @@
 #include <QAction>
 
 #include "actions/key_map.h"
-#include "main/icons.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
 #include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
+#include "style/icons.h"
+#include "style/theme.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QThreadPool>
 
 #include "actions/key_map.h"
-#include "main/theme.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/parts/terminal_focus.h"
+#include "style/theme.h"
 
 namespace {
 

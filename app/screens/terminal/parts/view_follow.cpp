@@ -10,9 +10,9 @@
 #include "providers/terminal_provider.h"
 #include "screens/common/after_frame.h"
 #include "screens/terminal/parts/scrollback_limit.h"
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_view.h"
 #include "screens/terminal/terminal_zoom.h"
+#include "view/terminal_highlighter.h"
 
 namespace {
 

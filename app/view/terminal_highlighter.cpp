@@ -1,4 +1,4 @@
-#include "screens/terminal/terminal_highlighter.h"
+#include "view/terminal_highlighter.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "main/fonts.h"
+#include "style/fonts.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "screens/terminal/terminal_highlighter.h"
 #include "screens/terminal/terminal_screen_state.h"
+#include "view/terminal_highlighter.h"
 
 using namespace Qt::Literals::StringLiterals;
 using Style = TerminalRunStyle;

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "main/interface_language.h"
+#include "language/interface_language.h"
 #include "screens/app_harness.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/terminal/tool_button.h"

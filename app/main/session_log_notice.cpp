@@ -1,10 +1,10 @@
-#include "sessionlog/session_log_notice.h"
+#include "main/session_log_notice.h"
 
 #include <QWidget>
 
-#include "main/theme.h"
 #include "screens/common/snack_bar.h"
 #include "sessionlog/session_log.h"
+#include "style/theme.h"
 
 SessionLogNotice::SessionLogNotice(SessionLog* log, QWidget* window)
     : QObject(window), m_window(window) {

@@ -1,10 +1,10 @@
-#include "main/icons.h"
+#include "style/icons.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
-#include "main/fonts.h"
+#include "style/fonts.h"
 
 namespace {
 

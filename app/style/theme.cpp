@@ -1,8 +1,8 @@
-#include "main/theme.h"
+#include "style/theme.h"
 
 #include <QApplication>
 
-#include "main/fonts.h"
+#include "style/fonts.h"
 
 namespace Theme {
 

@@ -1,4 +1,4 @@
-#include "main/interface_language.h"
+#include "language/interface_language.h"
 
 #include <QCoreApplication>
 #include <QDir>

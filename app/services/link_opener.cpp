@@ -1,4 +1,4 @@
-#include "main/link_opener.h"
+#include "services/link_opener.h"
 
 namespace {
 
