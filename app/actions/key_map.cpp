@@ -112,6 +112,11 @@ Definition definition(KeyMap::Command command) {
                 KeyMap::tr("AI 设置"),
                 QStringLiteral("settings"),
                 {chord(Qt::CTRL | Qt::Key_Comma)}};
+    case C::Preferences:
+        return {QStringLiteral("preferencesAction"),
+                KeyMap::tr("首选项"),
+                QStringLiteral("tune"),
+                {chord(Qt::CTRL | Qt::ALT | Qt::Key_S)}};
     case C::Accounts:
         return {QStringLiteral("accountsAction"),
                 KeyMap::tr("账户管理"),

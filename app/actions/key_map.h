@@ -31,6 +31,7 @@ public:
         Shortcuts,
         AiMode,
         Settings,
+        Preferences, // the program's preferences window
         Accounts,
         ZoomIn,
         ZoomOut,

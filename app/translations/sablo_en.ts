@@ -204,6 +204,10 @@
         <translation>AI settings</translation>
     </message>
     <message>
+        <source>首选项</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
         <source>账户管理</source>
         <translation>Accounts</translation>
     </message>
