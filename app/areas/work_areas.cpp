@@ -10,12 +10,10 @@
 #include "areas/area_host.h"
 #include "areas/area_palette.h"
 #include "areas/area_store.h"
-#include "areas/shared_settings.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
-#include "screens/terminal/terminal_zoom.h"
 #include "sessionlog/session_logger.h"
 #include "style/theme.h"
 #include "workspace/workspace.h"
@@ -30,7 +28,7 @@ constexpr std::chrono::milliseconds kRecheck{50};
 WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
                      std::shared_ptr<PreferencesStore> store, QObject* parent, SessionLog* log)
     : QObject(parent), m_pages(pages), m_keys(keys), m_makeModel(std::move(makeModel)),
-      m_store(std::move(store)), m_sessionLog(log), m_shared(new SharedSettings(this)) {
+      m_store(std::move(store)), m_sessionLog(log) {
     Workspace* first = makeWorkspace();
     m_workspaces.append(first);
     m_pages->addWidget(first->screen());
@@ -77,15 +75,8 @@ QList<TerminalProvider*> WorkAreas::models() const {
 }
 
 Workspace* WorkAreas::makeWorkspace() {
-    auto* workspace = new Workspace(m_makeModel(), m_pages, this);
-    m_shared->add(workspace->model());
-    if (TerminalZoom* zoom = workspace->screen()->state()->terminalZoom()) {
-        if (m_shared->fontPixels() > 0)
-            zoom->setFontPixels(m_shared->fontPixels());
-        connect(zoom, &TerminalZoom::fontPixelsChanged, m_shared, &SharedSettings::zoomChanged);
-        connect(m_shared, &SharedSettings::fontPixelsChanged, zoom, &TerminalZoom::setFontPixels);
-    }
-    return workspace;
+    // What the areas share reaches each through its model's desk.
+    return new Workspace(m_makeModel(), m_pages, this);
 }
 
 void WorkAreas::follow(Workspace* workspace, int id) {
@@ -292,7 +283,6 @@ bool WorkAreas::closeArea(int index) {
             screen->hide();
     }
     disconnect(workspace->model(), nullptr, this, nullptr);
-    m_shared->remove(workspace->model());
     m_seenRevision.remove(id);
     m_unseen.remove(id);
     m_closing.append(workspace);

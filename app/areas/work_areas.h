@@ -16,7 +16,6 @@ class AreaKeyMap;
 class PageStack;
 class PreferencesStore;
 class SessionLog;
-class SharedSettings;
 class TerminalProvider;
 class TerminalScreen;
 class Workspace;
@@ -103,7 +102,6 @@ private:
     QList<Workspace*> m_workspaces; // owned, in tab order
     QList<Workspace*> m_closing;    // owned, ending their sessions
     AreaHost* m_host = nullptr;
-    SharedSettings* m_shared = nullptr;
     QHash<int, quint64> m_seenRevision; // by area id
     QHash<int, bool> m_unseen;          // by area id
     bool m_restoring = false;

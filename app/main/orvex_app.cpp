@@ -5,6 +5,7 @@
 
 #include "actions/area_key_map.h"
 #include "areas/work_areas.h"
+#include "desk/desk.h"
 #include "main/session_log_notice.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
@@ -17,14 +18,17 @@
 #include "workspace/workspace.h"
 
 OrvexApp::OrvexApp(ModelFactory factory, std::shared_ptr<DebouncedPreferencesStore> preferences,
-                   QWidget* parent)
-    : QWidget(parent), m_factory(std::move(factory)), m_preferences(std::move(preferences)) {
+                   std::shared_ptr<Desk> desk, QWidget* parent)
+    : QWidget(parent), m_factory(std::move(factory)), m_preferences(std::move(preferences)),
+      m_desk(std::move(desk)) {
     setWindowTitle(QStringLiteral("SABLO"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setAutoFillBackground(true);
     if (!m_preferences)
         m_preferences = std::make_shared<DebouncedPreferencesStore>(
             std::make_shared<SettingsPreferencesStore>());
+    if (!m_desk)
+        m_desk = std::make_shared<Desk>(m_preferences);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,10 +69,11 @@ TerminalScreen* OrvexApp::homeScreen() const {
 
 std::unique_ptr<TerminalProvider> OrvexApp::makeModel() const {
     if (m_factory)
-        return m_factory();
+        return m_factory(m_desk);
     TerminalProvider::Environment environment;
     environment.gatewayUrl = defaultGatewayUrl();
     environment.preferences = m_preferences;
+    environment.desk = m_desk;
     return std::make_unique<TerminalProvider>(std::move(environment));
 }
 

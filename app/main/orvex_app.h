@@ -8,6 +8,7 @@
 
 class AreaKeyMap;
 class DebouncedPreferencesStore;
+class Desk;
 class PageStack;
 class SessionLog;
 class ShutdownPath;
@@ -23,15 +24,17 @@ class OrvexApp : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the session model of a work area (tests and tools pass their own).
-    using ModelFactory = std::function<std::unique_ptr<TerminalProvider>()>;
+    // Builds the session model of a work area on the app's desk (tests and
+    // tools pass their own).
+    using ModelFactory = std::function<std::unique_ptr<TerminalProvider>(std::shared_ptr<Desk>)>;
 
-    // Without a factory a model talks to the built-in gateway and stores
-    // through `preferences`, the app's one settings writer; without a writer
-    // the app makes one in front of the platform store.
+    // Without a factory a model talks to the built-in gateway. The desk holds
+    // what the areas share; without one the app makes one that stores through
+    // `preferences`, the app's one settings writer (without a writer, one in
+    // front of the platform store), and the platform's credential store.
     explicit OrvexApp(ModelFactory factory = {},
                       std::shared_ptr<DebouncedPreferencesStore> preferences = {},
-                      QWidget* parent = nullptr);
+                      std::shared_ptr<Desk> desk = {}, QWidget* parent = nullptr);
     ~OrvexApp() override;
 
     // In the order of the area bar.
@@ -42,6 +45,7 @@ public:
     WorkAreas* areas() const { return m_areas; }
     AreaKeyMap* areaKeys() const { return m_areaKeys; }
     DebouncedPreferencesStore* preferences() const { return m_preferences.get(); }
+    Desk* desk() const { return m_desk.get(); }
     ShutdownPath* shutdownPath() const { return m_shutdown; }
 
     // The program is ending (window closed, SIGTERM, SIGINT): pending settings
@@ -56,6 +60,7 @@ private:
 
     ModelFactory m_factory;
     std::shared_ptr<DebouncedPreferencesStore> m_preferences;
+    std::shared_ptr<Desk> m_desk;
     PageStack* m_pages = nullptr;
     AreaKeyMap* m_areaKeys = nullptr;
     SessionLog* m_sessionLog = nullptr;

@@ -13,7 +13,7 @@ QString orEmpty(const std::optional<QString>& text) {
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype requestPrompt) {
-    if (!m_llmConfig || !m_chatApiClient) {
+    if (!llmConfig() || !m_chatApiClient) {
         appendContent(QStringLiteral("[AI] 未配置 LLM，请先在设置中配置"));
         appendPrompt();
         bumpScrollToCursor();
@@ -44,7 +44,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         // Named arguments only: GCC 12 mishandles temporaries inside a co_await expression.
         const QString sessionId = this->sessionId().value_or(QString(kNoSession));
         const ChatResponse reply =
-            co_await m_chatApiClient->sendChat(message, sessionId, *m_llmConfig, m_buffer.text());
+            co_await m_chatApiClient->sendChat(message, sessionId, *llmConfig(), m_buffer.text());
         if (!self)
             co_return;
         m_gateway->removeInFlight(pending);
@@ -80,7 +80,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
             co_return;
 
         if (reply.isCommands()) {
-            if (m_confirmAssistantCommands) {
+            if (confirmAssistantCommands()) {
                 proposals = commands;
             } else {
                 // Strictly one after another: each command sees the previous one's output.

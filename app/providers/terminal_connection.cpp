@@ -23,6 +23,7 @@ QCoro::Task<bool> TerminalProvider::connect() {
     // Started before the notification, so screens see it running and disable
     // their connect buttons meanwhile.
     QCoro::Task<ConnectResponse> opening = m_gateway->open(std::move(request));
+    emit connectionChanged();
     notify();
     const ConnectResponse response = co_await std::move(opening);
     if (!self)
@@ -34,7 +35,8 @@ QCoro::Task<bool> TerminalProvider::connect() {
             QStringLiteral("ERROR: ") +
             terminal_text::messageOr(response.message, QStringLiteral("Connection failed"));
         appendContent(error);
-        notify();
+        emit connectionChanged();
+    notify();
         if (replaced)
             emit sessionClosed(*previous);
         if (self)
@@ -67,6 +69,7 @@ QCoro::Task<bool> TerminalProvider::connect() {
     if (!banner.isEmpty())
         appendRawContent(banner);
     appendPrompt();
+    emit connectionChanged();
     notify();
     if (!banner.isEmpty())
         emit outputWritten(banner);
@@ -83,6 +86,7 @@ QCoro::Task<void> TerminalProvider::disconnect() {
     // "Disconnected" under its prompt.
     if (closed)
         appendContent(QStringLiteral("Disconnected"));
+    emit connectionChanged();
     notify();
     if (closing)
         emit sessionClosed(*closing);

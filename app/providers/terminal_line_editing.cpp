@@ -24,7 +24,10 @@ qsizetype scrollbackFloor(const TerminalBuffer& buffer,
 // text a character is one code unit, as it always was.
 
 std::optional<QString> TerminalProvider::takePendingWarning() {
-    return std::exchange(m_pendingWarning, std::nullopt);
+    if (m_pendingWarning)
+        return std::exchange(m_pendingWarning, std::nullopt);
+    // The desk's notices are shown once, by the first screen that looks.
+    return m_desk->takePendingWarning();
 }
 
 void TerminalProvider::insertAtCursor(const QString& text) {
@@ -141,6 +144,7 @@ void TerminalProvider::clearTerminal() {
     m_buffer.replace(0, m_buffer.size(), QString(TerminalBuffer::prompt));
     m_buffer.setCursor(TerminalBuffer::prompt.size());
     ++m_terminalClearNonce;
+    emit cleared();
     notify();
 }
 

@@ -1,7 +1,5 @@
 #include "providers/terminal_provider.h"
 
-#include "services/credential_store.h"
-#include "services/preferences_store.h"
 
 namespace {
 constexpr std::chrono::seconds kRequestTimeout{300};
@@ -11,9 +9,13 @@ TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatew
 
 TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
     : TerminalTextSource(parent), m_environment(std::move(environment)),
+      m_desk(m_environment.desk ? m_environment.desk
+                                : std::make_shared<Desk>(m_environment.preferences,
+                                                         m_environment.credentials)),
       m_apiClient(std::make_shared<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
                                                    m_environment.adTimeout)),
       m_gateway(std::make_unique<GatewaySession>(m_apiClient, m_buffer)) {
+    followDesk();
     // Not awaited: the settings arrive later and notify as they load.
     initializePreferences();
 }

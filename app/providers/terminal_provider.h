@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/desk.h"
 #include "models/llm_config.h"
 #include "services/chat_api_client.h"
 #include "services/orvex_api_client.h"
@@ -46,6 +47,9 @@ public:
         std::shared_ptr<PreferencesStore> preferences;                 // null: the platform store
         std::shared_ptr<CredentialStore> credentials;                  // null: the platform store
         std::chrono::milliseconds adTimeout = std::chrono::seconds(5); // banner request limit
+        // What the work areas share; null: a desk of this model's own on the
+        // two stores above.
+        std::shared_ptr<Desk> desk = nullptr;
     };
 
     TerminalProvider();
@@ -68,15 +72,15 @@ public:
     bool ssl() const { return m_ssl; }
     QList<Account> savedAccounts() const; // copy
     // The saved accounts as typed records, for the screens; a copy.
-    QList<SavedAccount> accountRecords() const { return m_savedAccounts; }
+    QList<SavedAccount> accountRecords() const { return m_desk->accounts().records(); }
     const std::optional<QString>& currentAccountName() const { return m_currentAccountName; }
     // Who the session is for: the chosen account's name, or user@host; empty
     // for neither (the session log and printed pages name it).
     QString accountLabel() const;
     bool insertMode() const { return m_insertMode; }
-    QList<Shortcut> shortcuts() const { return m_shortcuts; } // copy
+    QList<Shortcut> shortcuts() const { return m_desk->shortcuts().list(); } // copy
     bool aiMode() const { return m_aiMode; }
-    const std::optional<LlmConfig>& llmConfig() const { return m_llmConfig; }
+    const std::optional<LlmConfig>& llmConfig() const { return m_desk->assistant().llmConfig(); }
     ChatApiClient* chatApiClient() const { return m_chatApiClient.get(); }
     OrvexApiClient& apiClient() const { return *m_apiClient; }
     const GatewaySession& gateway() const { return *m_gateway; }
@@ -87,7 +91,7 @@ public:
     // A connect is waiting for the gateway.
     bool isConnecting() const { return m_gateway->isConnecting(); }
     // The assistant's commands wait for the operator instead of running at once.
-    bool confirmAssistantCommands() const { return m_confirmAssistantCommands; }
+    bool confirmAssistantCommands() const { return m_desk->assistant().confirmCommands(); }
     // Proposed commands not yet placed on a prompt line, next first.
     const QStringList& proposedCommands() const { return m_assistant.waiting(); }
     // The line holding `offset` carries the proposed command placed last.
@@ -145,9 +149,11 @@ public:
 
     // Completes once initializePreferences has finished (tests, tools).
     QCoro::Task<void> preferencesLoaded();
-    // The store handle, once initializePreferences has obtained it.
-    PreferencesStore* prefs() const { return m_prefs.get(); }
-    CredentialStore* credentials() const { return m_credentials.get(); }
+    // The stores, through the desk.
+    PreferencesStore* prefs() const { return m_desk->prefs(); }
+    CredentialStore* credentials() const { return m_desk->credentials(); }
+    // What this model shares with the other work areas.
+    Desk* desk() const { return m_desk.get(); }
 
     // --- language-model settings --------------------------------------------
     void setLlmConfig(LlmConfig config);
@@ -179,6 +185,14 @@ signals:
     void sessionOpened(const QString& sessionId);
     void sessionClosed(const QString& sessionId);
 
+    // What changed, beside the one changed() that follows every change, for
+    // screens that need not rebuild on every key press.
+    void connectionChanged();  // connected, disconnected, a connect started or ended
+    void cleared();            // the screen was cleared
+    void shortcutsChanged();   // the shared shortcut list
+    void accountsChanged();    // the shared saved accounts or this area's current one
+    void llmConfigChanged();   // the shared language-model settings or the confirm switch
+
 private:
     friend class TerminalProviderInternals; // module-internal helpers for tests
 
@@ -201,22 +215,19 @@ private:
     QString appendCommandError(const CommandResponse& response);
 
     // saved settings (terminal_settings.cpp)
+    void followDesk();
     QCoro::Task<void> initializePreferences();
-    QCoro::Task<void> loadSavedAccounts();
-    QCoro::Task<void> loadShortcuts();
     void loadAccount(const QString& name);
-    QCoro::Task<void> saveShortcuts();
-    QCoro::Task<void> saveSavedAccounts();
-    QCoro::Task<void> loadLlmConfig();
-    void loadConfirmAssistantCommands();
     QCoro::Task<void> waitForPrefs();
-    void warnIfCredentialsUnavailable();
+    void ensureChatClient();
+    void renewChatClient();
+    void applyScrollbackLimit();
 
     Environment m_environment;
+    std::shared_ptr<Desk> m_desk; // shared settings; outlives the model's requests
 
     // fields, in declaration order of the session model
     std::shared_ptr<OrvexApiClient> m_apiClient; // shared with requests that outlive the model
-    std::shared_ptr<PreferencesStore> m_prefs;
     TerminalBuffer m_buffer; // the screen text and its cursor
     // The connection, commands in flight and history.
     std::unique_ptr<GatewaySession> m_gateway;
@@ -227,20 +238,14 @@ private:
     QString m_username;
     QString m_password;
     bool m_ssl = false;
-    QList<SavedAccount> m_savedAccounts;
-    std::optional<QString> m_currentAccountName;
+    std::optional<QString> m_currentAccountName; // this area's choice
     bool m_insertMode = true;
-    QList<Shortcut> m_shortcuts;
     bool m_aiMode = false;
-    std::optional<LlmConfig> m_llmConfig;
     std::unique_ptr<ChatApiClient> m_chatApiClient;
     qint64 m_terminalClearNonce = 0;
 
     // support
-    std::shared_ptr<CredentialStore> m_credentials;
     bool m_preferencesLoaded = false;
     std::optional<QString> m_pendingWarning;
-    QPromise<void> m_preferencesReady;     // finished with initializePreferences
-    bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
-    bool m_confirmAssistantCommands = false;
+    QPromise<void> m_preferencesReady; // finished with initializePreferences
 };

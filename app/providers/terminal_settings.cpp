@@ -1,34 +1,16 @@
-// The session model's saved settings: shortcuts, accounts, the selected
-// account and the language-model settings. The stores own the keys and what is
-// written under them; here the loads and saves are put in order, failures
-// become notices and the screens are notified.
+// The session model's face over the desk: the shortcuts, the saved accounts,
+// the language-model settings and the terminal preferences every area shares.
+// The desk loads and writes them once; here each area follows its signals,
+// keeps its own choice of account, and notifies its screens once per change.
 #include "providers/created_at.h"
 #include "providers/terminal_provider.h"
 #include "providers/terminal_text.h"
-#include "services/credential_store.h"
-#include "services/keychain_credential_store.h"
-#include "services/network_proxy.h"
-#include "services/preferences_store.h"
-#include "services/settings_preferences_store.h"
-#include "session/account_store.h"
-#include "session/shortcut_store.h"
+#include "support/while_alive.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <algorithm>
 
 namespace {
-
-const QString kConfirmCommandsKey = QStringLiteral("orvex_ai_confirm_commands");
-
-// Notices for the screens, in the interface language at the time they are given.
-QString credentialWarning() {
-    return TerminalProvider::tr(
-        "系统凭据存储不可用：密码和 API Key 仅在本次运行中保留，未写入磁盘。");
-}
-QString saveWarning() {
-    return TerminalProvider::tr("设置无法保存到磁盘，本次更改仅在本次运行中有效。");
-}
 
 bool named(const SavedAccount& account, const QString& name) {
     return account.hasName() && account.name() == name;
@@ -41,38 +23,76 @@ QList<TerminalProvider::Shortcut> TerminalProvider::defaultShortcuts() {
 }
 
 QList<TerminalProvider::Account> TerminalProvider::savedAccounts() const {
+    const QList<SavedAccount>& records = m_desk->accounts().records();
     QList<Account> accounts;
-    accounts.reserve(m_savedAccounts.size());
-    for (const SavedAccount& account : m_savedAccounts)
+    accounts.reserve(records.size());
+    for (const SavedAccount& account : records)
         accounts.append(account.json());
     return accounts;
+}
+
+// --- following the desk -------------------------------------------------------
+
+void TerminalProvider::followDesk() {
+    Desk* desk = m_desk.get();
+    QObject::connect(&desk->accounts(), &DeskAccounts::changed, this, [this] {
+        const QList<SavedAccount>& records = m_desk->accounts().records();
+        if (m_currentAccountName &&
+            std::none_of(records.cbegin(), records.cend(), [this](const SavedAccount& account) {
+                return named(account, *m_currentAccountName);
+            }))
+            m_currentAccountName.reset();
+        emit accountsChanged();
+        notify();
+    });
+    QObject::connect(&desk->shortcuts(), &DeskShortcuts::changed, this, [this] {
+        emit shortcutsChanged();
+        notify();
+    });
+    QObject::connect(&desk->assistant(), &DeskAssistant::llmConfigChanged, this, [this] {
+        renewChatClient();
+        emit llmConfigChanged();
+        notify();
+    });
+    QObject::connect(&desk->assistant(), &DeskAssistant::confirmCommandsChanged, this, [this] {
+        emit llmConfigChanged();
+        notify();
+    });
+    QObject::connect(&desk->terminal(), &DeskTerminal::scrollbackLimitChanged, this,
+                     [this] { applyScrollbackLimit(); });
+}
+
+void TerminalProvider::ensureChatClient() {
+    if (m_desk->assistant().llmConfig() && !m_chatApiClient)
+        m_chatApiClient = std::make_unique<ChatApiClient>(m_environment.gatewayUrl);
+}
+
+void TerminalProvider::renewChatClient() {
+    // Every save of the settings gives a fresh client for the requests after it.
+    m_chatApiClient.reset();
+    ensureChatClient();
 }
 
 // --- loading ------------------------------------------------------------------
 
 QCoro::Task<void> TerminalProvider::initializePreferences() {
     m_preferencesReady.start();
-    m_prefs = m_environment.preferences ? m_environment.preferences
-                                        : std::make_shared<SettingsPreferencesStore>();
-    m_credentials = m_environment.credentials ? m_environment.credentials
-                                              : std::make_shared<KeychainCredentialStore>();
-    QPointer<TerminalProvider> self(this);
-    co_await loadSavedAccounts();
-    if (!self)
+    QCoro::Task<void> deskLoaded = m_desk->loaded();
+    if (!co_await whileAlive(this, std::move(deskLoaded)))
         co_return;
-    co_await loadShortcuts();
-    if (!self)
-        co_return;
-    co_await loadLlmConfig();
-    if (!self)
-        co_return;
-    // The proxy is the program's, not the model's; each start applies the stored one.
-    co_await NetworkProxy::restore(m_prefs, m_credentials);
-    if (!self)
-        co_return;
-    loadConfirmAssistantCommands();
+    // A new area starts on the account chosen last.
+    const std::optional<QString>& chosen = m_desk->accounts().currentName();
+    if (chosen && !m_currentAccountName) {
+        m_currentAccountName = chosen;
+        loadAccount(*chosen);
+    }
+    ensureChatClient();
     m_preferencesLoaded = true;
     m_preferencesReady.finish();
+    // Each part notified as it arrived; only a limit set before this area
+    // opened is new here.
+    if (m_desk->terminal().hasScrollbackLimit())
+        applyScrollbackLimit();
 }
 
 QCoro::Task<void> TerminalProvider::preferencesLoaded() {
@@ -87,31 +107,11 @@ QCoro::Task<void> TerminalProvider::waitForPrefs() {
     co_await m_preferencesReady.future();
 }
 
-QCoro::Task<void> TerminalProvider::loadSavedAccounts() {
-    QPointer<TerminalProvider> self(this);
-    const AccountStore store(m_prefs, m_credentials);
-    auto accounts = co_await store.load();
-    if (!self)
-        co_return;
-    if (accounts)
-        m_savedAccounts = std::move(*accounts);
-    m_currentAccountName = store.currentName();
-    if (m_currentAccountName && !m_savedAccounts.isEmpty())
-        loadAccount(*m_currentAccountName);
-    warnIfCredentialsUnavailable();
-    notify();
-}
-
-QCoro::Task<void> TerminalProvider::loadShortcuts() {
-    m_shortcuts = ShortcutStore(m_prefs).load();
-    notify();
-    co_return;
-}
-
 void TerminalProvider::loadAccount(const QString& name) {
-    const auto it = std::find_if(m_savedAccounts.cbegin(), m_savedAccounts.cend(),
+    const QList<SavedAccount>& records = m_desk->accounts().records();
+    const auto it = std::find_if(records.cbegin(), records.cend(),
                                  [&](const SavedAccount& account) { return named(account, name); });
-    if (it == m_savedAccounts.cend())
+    if (it == records.cend())
         return;
     m_host = it->host();
     m_port = it->port();
@@ -119,112 +119,40 @@ void TerminalProvider::loadAccount(const QString& name) {
     m_password = it->password();
     m_ssl = it->ssl();
     m_currentAccountName = name;
+    emit accountsChanged();
     notify();
-}
-
-QCoro::Task<void> TerminalProvider::loadLlmConfig() {
-    QPointer<TerminalProvider> self(this);
-    const auto prefs = m_prefs;
-    const auto credentials = m_credentials;
-    auto config = co_await LlmConfig::loadFromPrefs(*prefs, *credentials);
-    if (!self)
-        co_return;
-    // A configuration the user installed while this one was loading is newer.
-    if (!config || m_llmConfig)
-        co_return;
-    m_llmConfig = std::move(config);
-    m_chatApiClient = std::make_unique<ChatApiClient>(m_environment.gatewayUrl);
-    warnIfCredentialsUnavailable();
-    // Without this the screens would show "no configuration" until some
-    // unrelated change made them rebuild.
-    notify();
-}
-
-void TerminalProvider::loadConfirmAssistantCommands() {
-    // Anything but "true" keeps the commands running at once, as without the switch.
-    const bool on = m_prefs->getString(kConfirmCommandsKey) == QLatin1String("true");
-    if (on == m_confirmAssistantCommands)
-        return;
-    m_confirmAssistantCommands = on;
-    notify();
-}
-
-// --- saving -------------------------------------------------------------------
-
-QCoro::Task<void> TerminalProvider::saveShortcuts() {
-    QPointer<TerminalProvider> self(this);
-    try {
-        co_await ShortcutStore(m_prefs).save(m_shortcuts);
-    } catch (const PreferencesStoreError&) {
-        if (self)
-            m_pendingWarning = saveWarning();
-    }
-}
-
-QCoro::Task<void> TerminalProvider::saveSavedAccounts() {
-    QPointer<TerminalProvider> self(this);
-    // The list as it is now; a later change saves again with both changes.
-    try {
-        co_await AccountStore(m_prefs, m_credentials).save(m_savedAccounts);
-    } catch (const PreferencesStoreError&) {
-        if (self)
-            m_pendingWarning = saveWarning();
-    }
-    if (self)
-        warnIfCredentialsUnavailable();
-}
-
-void TerminalProvider::warnIfCredentialsUnavailable() {
-    if (!m_credentials || m_credentials->isAvailable() || m_credentialWarningGiven)
-        return;
-    m_credentialWarningGiven = true;
-    m_pendingWarning = credentialWarning();
 }
 
 // --- shortcuts ----------------------------------------------------------------
+// Each waits for the load, then changes the one list; every area notifies once
+// the desk has written it.
 
 QCoro::Task<void> TerminalProvider::addShortcut(QString label, QString cmd) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self)
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_shortcuts.append(ShortcutStore::make(label, cmd));
-    co_await saveShortcuts();
-    if (self)
-        notify();
+    co_await m_desk->shortcuts().add(std::move(label), std::move(cmd));
 }
 
 QCoro::Task<void> TerminalProvider::updateShortcut(qsizetype index, QString label, QString cmd) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self || index < 0 || index >= m_shortcuts.size())
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_shortcuts[index] = ShortcutStore::make(label, cmd);
-    co_await saveShortcuts();
-    if (self)
-        notify();
+    co_await m_desk->shortcuts().update(index, std::move(label), std::move(cmd));
 }
 
 QCoro::Task<void> TerminalProvider::deleteShortcut(qsizetype index) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self || index < 0 || index >= m_shortcuts.size())
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_shortcuts.removeAt(index);
-    co_await saveShortcuts();
-    if (self)
-        notify();
+    co_await m_desk->shortcuts().remove(index);
 }
 
 QCoro::Task<void> TerminalProvider::resetShortcuts() {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self)
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_shortcuts = defaultShortcuts();
-    co_await saveShortcuts();
-    if (self)
-        notify();
+    co_await m_desk->shortcuts().reset();
 }
 
 // --- accounts -----------------------------------------------------------------
@@ -245,80 +173,65 @@ QCoro::Task<void> TerminalProvider::addAccount(QString name, QString host, qint6
 }
 
 QCoro::Task<void> TerminalProvider::saveAccountRecord(SavedAccount record) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self)
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    const QString name = record.name();
-    const auto it = std::find_if(m_savedAccounts.begin(), m_savedAccounts.end(),
-                                 [&](const SavedAccount& account) { return named(account, name); });
-    if (it != m_savedAccounts.end())
-        *it = std::move(record);
-    else
-        m_savedAccounts.append(std::move(record));
-    co_await saveSavedAccounts();
-    if (self)
-        notify();
+    // The desk is held here: it finishes the write even if this area closes.
+    const std::shared_ptr<Desk> desk = m_desk;
+    co_await desk->accounts().save(std::move(record));
 }
 
 QCoro::Task<void> TerminalProvider::deleteAccount(QString name) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self)
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_savedAccounts.removeIf([&](const SavedAccount& account) { return named(account, name); });
-    if (m_currentAccountName == name)
-        m_currentAccountName.reset();
-    // An unavailable credential store is reported by the save below.
-    co_await AccountStore(m_prefs, m_credentials).forgetPassword(name);
-    if (!self)
-        co_return;
-    co_await saveSavedAccounts();
-    if (self)
-        notify();
+    const std::shared_ptr<Desk> desk = m_desk;
+    co_await desk->accounts().remove(std::move(name));
 }
 
 void TerminalProvider::switchToAccount(const QString& name) {
     loadAccount(name);
-    // Not awaited: the selection is written in the background.
-    [](QPointer<TerminalProvider> self, AccountStore store, QString name) -> QCoro::Task<void> {
-        try {
-            co_await store.saveCurrentName(name);
-        } catch (const PreferencesStoreError&) {
-            if (!self)
-                co_return;
-            self->m_pendingWarning = saveWarning();
+    // Not awaited: the choice is written in the background; a refused write
+    // leaves a notice for the screens.
+    [](QPointer<TerminalProvider> self, std::shared_ptr<Desk> desk,
+       QString name) -> QCoro::Task<void> {
+        co_await desk->accounts().saveCurrentName(name);
+        if (self && desk->hasPendingWarning())
             self->notify();
-        }
-    }(QPointer<TerminalProvider>(this), AccountStore(m_prefs, m_credentials), name);
+    }(QPointer<TerminalProvider>(this), m_desk, name);
 }
 
 // --- language-model settings --------------------------------------------------
 
 void TerminalProvider::setLlmConfig(LlmConfig config) {
-    m_llmConfig = std::move(config);
-    m_chatApiClient = std::make_unique<ChatApiClient>(m_environment.gatewayUrl);
-    // The settings screen stored the key just before; if the credential store
-    // refused it, the key lives only in this configuration.
-    warnIfCredentialsUnavailable();
-    notify();
+    // Every area, this one too, notifies through the desk's signal.
+    m_desk->assistant().setLlmConfig(std::move(config));
 }
 
 QCoro::Task<void> TerminalProvider::setConfirmAssistantCommands(bool on) {
-    QPointer<TerminalProvider> self(this);
-    co_await waitForPrefs();
-    if (!self)
+    QCoro::Task<void> loaded = waitForPrefs();
+    if (!co_await whileAlive(this, std::move(loaded)))
         co_return;
-    m_confirmAssistantCommands = on;
+    const std::shared_ptr<Desk> desk = m_desk;
+    co_await desk->assistant().setConfirmCommands(on);
+}
+
+// --- scrollback ---------------------------------------------------------------
+
+void TerminalProvider::setScrollbackLimit(qsizetype lines, qsizetype bytes) {
+    // Every area follows the desk's signal; this one even when the desk held
+    // the limit already.
+    m_desk->terminal().setScrollbackLimit(lines, bytes);
+    applyScrollbackLimit();
+}
+
+void TerminalProvider::applyScrollbackLimit() {
+    const DeskTerminal& terminal = m_desk->terminal();
+    if (terminal.scrollbackLines() == m_buffer.lineLimit() &&
+        terminal.scrollbackBytes() == m_buffer.byteLimit())
+        return;
+    m_buffer.setLimit(terminal.scrollbackLines(), terminal.scrollbackBytes());
+    // A lowered limit applies at once, through the one notification, which
+    // also tells observers of the new limit.
     notify();
-    const auto prefs = m_prefs;
-    try {
-        co_await prefs->setString(kConfirmCommandsKey,
-                                  on ? QStringLiteral("true") : QStringLiteral("false"));
-    } catch (const PreferencesStoreError&) {
-        if (!self)
-            co_return;
-        m_pendingWarning = saveWarning();
-        notify();
-    }
 }

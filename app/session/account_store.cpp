@@ -58,29 +58,36 @@ std::optional<QString> AccountStore::currentName() const {
     return m_prefs->getString(kCurrentAccountKey);
 }
 
-QCoro::Task<void> AccountStore::save(QList<SavedAccount> accounts) const {
+QCoro::Task<void> AccountStore::save(QList<SavedAccount> accounts,
+                                     std::optional<QString> secretOf) const {
     const auto prefs = m_prefs;
     const auto credentials = m_credentials;
     Json stored = Json::array();
     for (const SavedAccount& account : std::as_const(accounts)) {
         Json record = account.json();
-        if (account.hasPasswordKey()) {
-            if (account.hasName()) {
-                const QString key = credential_keys::accountPassword(account.name());
-                try {
-                    if (account.password().isEmpty())
-                        co_await credentials->remove(key);
-                    else
-                        co_await credentials->write(key, account.password());
-                } catch (const CredentialStoreError&) {
-                    // Kept in memory for this run only; never written in clear.
-                }
-            }
+        if (account.hasPasswordKey())
             record["password"] = "";
-        }
         stored.push_back(std::move(record));
     }
-    co_await prefs->setString(kAccountsKey, QString::fromUtf8(http::dump(stored)));
+    // The list is handed to the store before the credential store is asked:
+    // a program that ends meanwhile still writes it.
+    auto listWritten = prefs->setString(kAccountsKey, QString::fromUtf8(http::dump(stored)));
+    for (const SavedAccount& account : std::as_const(accounts)) {
+        if (!account.hasPasswordKey() || !account.hasName())
+            continue;
+        if (secretOf && account.name() != *secretOf)
+            continue;
+        const QString key = credential_keys::accountPassword(account.name());
+        try {
+            if (account.password().isEmpty())
+                co_await credentials->remove(key);
+            else
+                co_await credentials->write(key, account.password());
+        } catch (const CredentialStoreError&) {
+            // Kept in memory for this run only; never written in clear.
+        }
+    }
+    co_await std::move(listWritten);
 }
 
 QCoro::Task<void> AccountStore::saveCurrentName(QString name) const {

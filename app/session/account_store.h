@@ -25,10 +25,13 @@ public:
     QCoro::Task<std::optional<QList<SavedAccount>>> load() const;
     std::optional<QString> currentName() const;
 
-    // Moves each password into the credential store, then writes the list.
-    // A password the credential store refuses stays in memory only, never in
+    // Writes the list (passwords as ""), then moves the passwords into the
+    // credential store: every one, or only that of the account named
+    // `secretOf` when one is named (none when no such account is listed). A
+    // password the credential store refuses stays in memory only, never in
     // clear text. Throws PreferencesStoreError when the write fails.
-    QCoro::Task<void> save(QList<SavedAccount> accounts) const;
+    QCoro::Task<void> save(QList<SavedAccount> accounts,
+                           std::optional<QString> secretOf = std::nullopt) const;
     // Throws PreferencesStoreError when the write fails.
     QCoro::Task<void> saveCurrentName(QString name) const;
     // The stored password of a deleted account; an unavailable credential

@@ -13,6 +13,7 @@
 #include "areas/area_host.h"
 #include "areas/area_pane.h"
 #include "areas/work_areas.h"
+#include "desk/desk.h"
 #include "main/orvex_app.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
@@ -88,14 +89,13 @@ struct Window {
               std::make_shared<SettingsPreferencesStore>(ini))),
           credentials(std::move(keys)) {
         app = std::make_unique<OrvexApp>(
-            [this, gatewayUrl] {
+            [gatewayUrl](std::shared_ptr<Desk> desk) {
                 TerminalProvider::Environment environment;
                 environment.gatewayUrl = gatewayUrl;
-                environment.preferences = prefs;
-                environment.credentials = credentials;
+                environment.desk = std::move(desk);
                 return std::make_unique<TerminalProvider>(std::move(environment));
             },
-            prefs);
+            prefs, std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 600);
         app->show();
     }

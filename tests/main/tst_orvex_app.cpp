@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "main/app_start.h"
+#include "desk/desk.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
 #include "providers/terminal_provider.h"
@@ -27,23 +28,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A desk on stores of the test's own, in memory unless given.
+std::shared_ptr<Desk> memoryDesk(std::shared_ptr<PreferencesStore> prefs = {}) {
+    return std::make_shared<Desk>(prefs ? prefs : std::make_shared<InMemoryPreferencesStore>(),
+                                  std::make_shared<InMemoryCredentialStore>());
+}
+
 OrvexApp::ModelFactory countingFactory(int* built) {
-    return [built] {
+    return [built](std::shared_ptr<Desk> desk) {
         ++*built;
         TerminalProvider::Environment environment;
         environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
         environment.preferences = std::make_shared<InMemoryPreferencesStore>();
         environment.credentials = std::make_shared<InMemoryCredentialStore>();
+        environment.desk = std::move(desk);
         return std::make_unique<TerminalProvider>(std::move(environment));
     };
 }
 
 OrvexApp::ModelFactory gatewayFactory(const testsupport::TestGatewayServer& gateway) {
-    return [url = gateway.baseUrl()] {
+    return [url = gateway.baseUrl()](std::shared_ptr<Desk> desk) {
         TerminalProvider::Environment environment;
         environment.gatewayUrl = url;
         environment.preferences = std::make_shared<InMemoryPreferencesStore>();
         environment.credentials = std::make_shared<InMemoryCredentialStore>();
+        environment.desk = std::move(desk);
         return std::make_unique<TerminalProvider>(std::move(environment));
     };
 }
@@ -79,7 +88,7 @@ private slots:
     void closeSessionDisconnectsFirst() {
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms);
-        OrvexApp app(gatewayFactory(gateway));
+        OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
         QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
         int done = 0;
         app.closeSession(2s, [&done] { ++done; });
@@ -97,7 +106,7 @@ private slots:
     void closeDuringConnectEndsTheSessionItOpens() {
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms, 300ms);
-        OrvexApp app(gatewayFactory(gateway));
+        OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
         TerminalProvider* model = homeModel(app);
         model->connect(); // runs on
         QVERIFY(model->isConnecting());
@@ -114,7 +123,7 @@ private slots:
     void closeDuringAConnectLongerThanTheLimit() {
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms, 1500ms);
-        OrvexApp app(gatewayFactory(gateway));
+        OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
         homeModel(app)->connect(); // runs on
         int done = 0;
         app.closeSession(200ms, [&done] { ++done; });
@@ -125,7 +134,7 @@ private slots:
     void closeSessionWithoutSessionIsImmediate() {
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 0ms);
-        OrvexApp app(gatewayFactory(gateway));
+        OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
         int done = 0;
         app.closeSession(2s, [&done] { ++done; });
         QCOMPARE(done, 1);
@@ -137,7 +146,7 @@ private slots:
     void closeSessionWaitsNoLongerThanItsLimit() {
         testsupport::TestGatewayServer gateway;
         scriptGateway(gateway, 1500ms);
-        OrvexApp app(gatewayFactory(gateway));
+        OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
         QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
         int done = 0;
         app.closeSession(100ms, [&done] { ++done; });
@@ -154,7 +163,7 @@ private slots:
         scriptGateway(gateway, 300ms);
         int done = 0;
         {
-            OrvexApp app(gatewayFactory(gateway));
+            OrvexApp app(gatewayFactory(gateway), {}, memoryDesk());
             QVERIFY(QCoro::waitFor(homeModel(app)->connect()));
             app.closeSession(200ms, [&done] { ++done; });
         }
@@ -173,14 +182,13 @@ private slots:
         auto preferences = std::make_shared<DebouncedPreferencesStore>(
             std::make_shared<SettingsPreferencesStore>(ini), 60s);
         OrvexApp app(
-            [preferences] {
+            [](std::shared_ptr<Desk> desk) {
                 TerminalProvider::Environment environment;
                 environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
-                environment.preferences = preferences;
-                environment.credentials = std::make_shared<InMemoryCredentialStore>();
+                environment.desk = std::move(desk);
                 return std::make_unique<TerminalProvider>(std::move(environment));
             },
-            preferences);
+            preferences, memoryDesk(preferences));
         TerminalProvider* model = homeModel(app);
         QCoro::waitFor(model->preferencesLoaded());
         TerminalZoom* zoom = app.homeScreen()->state()->terminalZoom();
@@ -199,7 +207,7 @@ private slots:
 
     void titleAndHomeScreen() {
         int built = 0;
-        OrvexApp app(countingFactory(&built));
+        OrvexApp app(countingFactory(&built), {}, memoryDesk());
         QCOMPARE(app.windowTitle(), QStringLiteral("SABLO"));
         QCOMPARE(app.pages()->currentWidget(), app.homeScreen());
         QCOMPARE(app.pages()->count(), 1);
@@ -209,7 +217,7 @@ private slots:
     // built, once, and the home screen, which shows that model.
     void workspaceOwnsModelAndScreen() {
         int built = 0;
-        OrvexApp app(countingFactory(&built));
+        OrvexApp app(countingFactory(&built), {}, memoryDesk());
         QCOMPARE(built, 1);
         QCOMPARE(app.workspaces().size(), 1);
         Workspace* home = app.workspaces().first();
@@ -228,7 +236,7 @@ private slots:
         int built = 0;
         QStringList gone;
         {
-            OrvexApp app(countingFactory(&built));
+            OrvexApp app(countingFactory(&built), {}, memoryDesk());
             Workspace* home = app.workspaces().first();
             connect(home->screen(), &QObject::destroyed, this,
                     [&gone] { gone << QStringLiteral("screen"); });
@@ -279,7 +287,7 @@ private slots:
     void themedScreen() {
         Theme::apply(*qApp);
         int built = 0;
-        OrvexApp app(countingFactory(&built));
+        OrvexApp app(countingFactory(&built), {}, memoryDesk());
         app.resize(1000, 600);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));

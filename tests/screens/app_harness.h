@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <memory>
 
+#include "desk/desk.h"
 #include "main/orvex_app.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
@@ -46,13 +47,14 @@ struct AppHarness {
 
     // Builds and shows the root view; the stores can be filled before.
     void start() {
-        app = std::make_unique<OrvexApp>([this] {
-            TerminalProvider::Environment environment;
-            environment.gatewayUrl = gateway.baseUrl();
-            environment.preferences = prefs;
-            environment.credentials = credentials;
-            return std::make_unique<TerminalProvider>(std::move(environment));
-        });
+        app = std::make_unique<OrvexApp>(
+            [this](std::shared_ptr<Desk> desk) {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = gateway.baseUrl();
+                environment.desk = std::move(desk);
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            nullptr, std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 560);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "desk/desk.h"
 #include "main/orvex_app.h"
 #include "screens/common/modal_dialog.h"
 #include "screens/common/snack_bar.h"
@@ -50,13 +51,14 @@ struct AccountHarness {
     QString prefsPath() const { return dir.filePath(QStringLiteral("prefs.ini")); }
 
     void start() {
-        app = std::make_unique<OrvexApp>([this] {
-            TerminalProvider::Environment environment;
-            environment.gatewayUrl = gateway.baseUrl();
-            environment.preferences = prefs;
-            environment.credentials = credentials;
-            return std::make_unique<TerminalProvider>(std::move(environment));
-        });
+        app = std::make_unique<OrvexApp>(
+            [this](std::shared_ptr<Desk> desk) {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = gateway.baseUrl();
+                environment.desk = std::move(desk);
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            nullptr, std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 640);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

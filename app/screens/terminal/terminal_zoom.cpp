@@ -5,7 +5,7 @@
 #include <array>
 
 #include "providers/terminal_provider.h"
-#include "services/preferences_store.h"
+#include "support/while_alive.h"
 
 namespace {
 
@@ -16,6 +16,9 @@ constexpr std::array<int, 15> kSteps{8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 2
 
 TerminalZoom::TerminalZoom(TerminalProvider* provider, QObject* parent)
     : QObject(parent), m_provider(provider) {
+    // One size for every area's terminal: a step in one reaches the others.
+    connect(&provider->desk()->terminal(), &DeskTerminal::fontPixelsChanged, this,
+            [this](int pixels) { follow(pixels); });
     load();
 }
 
@@ -28,22 +31,23 @@ int TerminalZoom::parse(const QString& stored) {
 }
 
 QCoro::Task<void> TerminalZoom::load() {
-    QPointer<TerminalZoom> self(this);
     QPointer<TerminalProvider> provider = m_provider;
     if (!provider)
         co_return;
-    co_await provider->preferencesLoaded();
+    QCoro::Task<void> loaded = provider->preferencesLoaded();
+    if (!co_await whileAlive(this, std::move(loaded)) || !provider)
+        co_return;
     // A key pressed meanwhile wins over the stored value.
-    if (!self || !provider || !provider->prefs() || self->m_changedByUser)
-        co_return;
-    const std::optional<QString> stored = provider->prefs()->getString(preferenceKey);
-    if (!stored)
-        co_return;
-    const int pixels = parse(*stored);
-    if (pixels != self->m_fontPixels) {
-        self->m_fontPixels = pixels;
-        emit self->fontPixelsChanged(pixels);
-    }
+    const std::optional<QString>& stored = provider->desk()->terminal().fontSizeText();
+    if (!m_changedByUser && stored)
+        follow(parse(*stored));
+}
+
+void TerminalZoom::follow(int pixels) {
+    if (pixels == m_fontPixels)
+        return;
+    m_fontPixels = pixels;
+    emit fontPixelsChanged(pixels);
 }
 
 void TerminalZoom::setFontPixels(int pixels) {
@@ -51,9 +55,9 @@ void TerminalZoom::setFontPixels(int pixels) {
     m_changedByUser = true;
     if (pixels == m_fontPixels)
         return;
-    m_fontPixels = pixels;
-    emit fontPixelsChanged(pixels);
-    store(pixels);
+    follow(pixels);
+    if (m_provider)
+        m_provider->desk()->terminal().setFontPixels(pixels);
 }
 
 void TerminalZoom::zoomIn() {
@@ -70,17 +74,3 @@ void TerminalZoom::reset() {
     setFontPixels(defaultPixels);
 }
 
-QCoro::Task<void> TerminalZoom::store(int pixels) {
-    QPointer<TerminalProvider> provider = m_provider;
-    if (!provider)
-        co_return;
-    co_await provider->preferencesLoaded();
-    if (!provider || !provider->prefs())
-        co_return;
-    try {
-        co_await provider->prefs()->setString(preferenceKey, QString::number(pixels));
-    } catch (const PreferencesStoreError& error) {
-        // A size that was not kept costs nothing but the next start's size.
-        qWarning("The terminal font size was not stored: %s", error.what());
-    }
-}

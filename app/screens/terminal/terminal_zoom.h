@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include "desk/desk_terminal.h"
 #include "screens/terminal/terminal_metrics.h"
 
 class TerminalProvider;
 
-// The terminal font size the operator chose with the zoom keys, kept in the
-// preferences under its own key.
+// The terminal font size the operator chose with the zoom keys; the desk keeps
+// it, once for every area, under its own key.
 class TerminalZoom : public QObject {
     Q_OBJECT
 
@@ -17,7 +18,7 @@ public:
     static constexpr int minimumPixels = TerminalMetrics::minimumFontPixels;
     static constexpr int maximumPixels = TerminalMetrics::maximumFontPixels;
     static constexpr int defaultPixels = TerminalMetrics::defaultFontPixels;
-    static inline const QString preferenceKey = QStringLiteral("terminal_font_size");
+    static inline const QString preferenceKey = DeskTerminal::fontSizeKey;
 
     // Reads the stored size once the model's preferences are loaded.
     explicit TerminalZoom(TerminalProvider* provider, QObject* parent = nullptr);
@@ -37,7 +38,8 @@ signals:
 
 private:
     QCoro::Task<void> load();
-    QCoro::Task<void> store(int pixels);
+    // Shows the size without storing it (another area's step, the stored one).
+    void follow(int pixels);
 
     QPointer<TerminalProvider> m_provider;
     int m_fontPixels = defaultPixels;
