@@ -8,7 +8,7 @@
 #include "services/keychain_credential_store.h"
 #include "services/preferences_store.h"
 #include "services/settings_preferences_store.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 namespace {
 

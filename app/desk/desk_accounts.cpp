@@ -5,7 +5,7 @@
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
 #include "session/account_store.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 namespace {
 const QString kConfirmCommandsKey = QStringLiteral("orvex_ai_confirm_commands");

@@ -2,7 +2,7 @@
 
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 DeskShortcuts::DeskShortcuts(std::shared_ptr<PreferencesStore> prefs, Warn warn, QObject* parent)
     : QObject(parent), m_prefs(std::move(prefs)), m_warn(std::move(warn)) {}

@@ -2,7 +2,7 @@
 
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 DeskTerminal::DeskTerminal(std::shared_ptr<PreferencesStore> prefs,
                            std::shared_ptr<CredentialStore> credentials, QObject* parent)

@@ -5,7 +5,7 @@
 #include "providers/created_at.h"
 #include "providers/terminal_provider.h"
 #include "providers/terminal_text.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 #include <QCoroFuture>
 #include <algorithm>

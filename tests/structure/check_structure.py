@@ -16,7 +16,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # folders before it, never from one after it. A folder of the app missing here is a failure too,
 # so a new room has to be given its place.
 FOLDER_ORDER = [
-    "support",     # small helpers every room uses (lifetimes across co_await)
+    "async",       # helpers for coroutines (lifetimes across co_await)
     "text",        # the buffer: text, cursor, journal, marks, whole characters
     "models",      # protocol records
     "services",    # clients, stores, proxy

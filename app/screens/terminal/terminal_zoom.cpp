@@ -5,7 +5,7 @@
 #include <array>
 
 #include "providers/terminal_provider.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 namespace {
 
