@@ -69,8 +69,8 @@ void TerminalProvider::ensureChatClient() {
 
 void TerminalProvider::renewChatClient() {
     // Every save of the settings gives a fresh client for the requests after it.
-    m_chatApiClient.reset();
-    ensureChatClient();
+    if (m_desk->assistant().llmConfig())
+        m_chatApiClient = std::make_unique<ChatApiClient>(m_environment.gatewayUrl);
 }
 
 // --- loading ------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "session/gateway_session.h"
+#include "async/while_alive.h"
 
 #include "models/command_request.h"
 #include "services/orvex_api_client.h"
@@ -58,16 +59,15 @@ QCoro::Task<ConnectResponse> GatewaySession::open(ConnectRequest request) {
 QCoro::Task<bool> GatewaySession::close() {
     const std::optional<QString> closing = m_sessionId;
     if (closing) {
-        QPointer<GatewaySession> self(this);
         const std::shared_ptr<OrvexApiClient> client = m_client;
         m_closing.insert(*closing);
         try {
-            co_await client->disconnect(*closing);
+            QCoro::Task<void> disconnecting = client->disconnect(*closing);
+            if (!co_await whileAlive(this, std::move(disconnecting)))
+                co_return true;
         } catch (const std::exception&) {
             // The session is gone for us either way; the gateway drops it on its own.
         }
-        if (!self)
-            co_return true;
         m_closing.remove(*closing);
         // A session opened while this one was closing is not this one's to reset.
         if (m_sessionId != closing)

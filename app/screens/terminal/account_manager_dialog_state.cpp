@@ -1,4 +1,5 @@
 #include "screens/terminal/account_manager_dialog_state.h"
+#include "async/while_alive.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -132,7 +133,6 @@ bool AccountManagerDialogState::isConnecting() const {
 }
 
 QCoro::Task<void> AccountManagerDialogState::quickConnect() {
-    QPointer<AccountManagerDialogState> self(this);
     if (isConnecting())
         co_return;
     // Untrimmed: a blank counts as input here.
@@ -143,14 +143,14 @@ QCoro::Task<void> AccountManagerDialogState::quickConnect() {
     if (!m_onConnect)
         co_return;
     const OnConnect onConnect = m_onConnect;
-    co_await onConnect(hostController->text(), parsePort(portController->text()),
-                       usernameController->text(), passwordController->text(), m_useSsl);
-    if (self && self->isShown())
-        self->close();
+    QCoro::Task<void> connecting =
+        onConnect(hostController->text(), parsePort(portController->text()),
+                  usernameController->text(), passwordController->text(), m_useSsl);
+    if (co_await whileAlive(this, std::move(connecting)) && isShown())
+        close();
 }
 
 QCoro::Task<void> AccountManagerDialogState::saveAccount() {
-    QPointer<AccountManagerDialogState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (nameController->text().isEmpty() || hostController->text().isEmpty() ||
         usernameController->text().isEmpty()) {
@@ -159,28 +159,27 @@ QCoro::Task<void> AccountManagerDialogState::saveAccount() {
     }
     if (!sessionModel)
         co_return;
-    co_await sessionModel->addAccount(nameController->text(), hostController->text(),
-                                      parsePort(portController->text()), usernameController->text(),
-                                      passwordController->text(), m_useSsl);
-    if (!self)
+    QCoro::Task<void> saving = sessionModel->addAccount(
+        nameController->text(), hostController->text(), parsePort(portController->text()),
+        usernameController->text(), passwordController->text(), m_useSsl);
+    if (!co_await whileAlive(this, std::move(saving)))
         co_return;
-    self->resetFields();
-    self->showNewAccountForm = false;
-    emit self->changed();
-    if (self->isShown())
-        SnackBar::show(self->m_dialog, tr("账户已保存"), Theme::color(Theme::green));
+    resetFields();
+    showNewAccountForm = false;
+    emit changed();
+    if (isShown())
+        SnackBar::show(m_dialog, tr("账户已保存"), Theme::color(Theme::green));
 }
 
 QCoro::Task<void> AccountManagerDialogState::connectAccount(SavedAccount account) {
-    QPointer<AccountManagerDialogState> self(this);
     if (!m_sessionModel || !m_onConnect || isConnecting())
         co_return;
     m_sessionModel->switchToAccount(account.name());
     const OnConnect onConnect = m_onConnect;
-    co_await onConnect(account.host(), account.port(), account.username(), account.password(),
-                       account.ssl());
-    if (self && self->isShown())
-        self->close();
+    QCoro::Task<void> connecting = onConnect(account.host(), account.port(), account.username(),
+                                             account.password(), account.ssl());
+    if (co_await whileAlive(this, std::move(connecting)) && isShown())
+        close();
 }
 
 void AccountManagerDialogState::editAccount(const SavedAccount& account) {

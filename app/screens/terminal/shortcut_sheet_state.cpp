@@ -1,4 +1,5 @@
 #include "screens/terminal/shortcut_sheet_state.h"
+#include "async/while_alive.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -36,7 +37,6 @@ void ShortcutSheetState::resetShortcuts() {
 }
 
 QCoro::Task<void> ShortcutSheetState::showAddEditDialog(std::optional<qsizetype> editIndex) {
-    QPointer<ShortcutSheetState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (!sessionModel || !m_sheet)
         co_return;
@@ -65,8 +65,7 @@ QCoro::Task<void> ShortcutSheetState::showAddEditDialog(std::optional<qsizetype>
         if (ModalDialog* dialog = ModalDialog::of(form))
             dialog->dismiss();
     });
-    co_await ModalDialog::show(m_sheet, form->title(), form);
-
-    if (self)
-        emit self->changed();
+    QCoro::Task<void> shown = ModalDialog::show(m_sheet, form->title(), form);
+    if (co_await whileAlive(this, std::move(shown)))
+        emit changed();
 }
