@@ -11,7 +11,6 @@ struct SessionLogEntry {
     // The most of an entry's text that is written (UTF-16 code units).
     static constexpr qsizetype textLimit = 64 * 1024;
 
-    SessionLogEntry() = default;
     // Keeps the first `textLimit` code units of `text` (never half a
     // surrogate pair) and counts the rest in `omitted`.
     SessionLogEntry(QDateTime when, QString area, QString account, QString kind,

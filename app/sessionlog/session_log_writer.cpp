@@ -59,8 +59,8 @@ bool SessionLogWriter::openFor(const QDate& day) {
         return false;
     const QString path = QDir(m_folder).filePath(fileName(day));
     m_file.setFileName(path);
-    // Unbuffered: an entry is one write, so a failure is seen with its cause
-    // and entries of another instance appending to the same file never mix.
+    // Unbuffered: an entry goes out in one write, whose failure is seen with
+    // its cause, and is never split by Qt's buffer into several appends.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, kFileMode)) {
         fail(m_file.errorString());
         return false;
