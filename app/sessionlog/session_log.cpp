@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int kStopLimitMs = 2000;
+constexpr std::chrono::hours kRetentionInterval(24);
 } // namespace
 
 SessionLog::SessionLog(QString folder, QObject* parent)
@@ -22,6 +23,12 @@ SessionLog::SessionLog(QString folder, QObject* parent)
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
     connect(m_writer, &SessionLogWriter::failed, this, &SessionLog::writeFailed);
     m_thread->start(QThread::LowPriority);
+
+    // A program left running for weeks still keeps only the chosen days.
+    m_retention.setTimerType(Qt::CoarseTimer);
+    m_retention.setInterval(kRetentionInterval);
+    connect(&m_retention, &QTimer::timeout, this,
+            [this] { removeExpired(SessionLogSettings::applied().keepDays); });
 }
 
 SessionLog::~SessionLog() {
@@ -50,29 +57,12 @@ bool SessionLog::isEnabled() {
     return SessionLogSettings::applied().enabled;
 }
 
-QString SessionLog::format(const QDateTime& when, const QString& entry) {
-    QString text = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs);
-    QString body = entry;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = body.split(QLatin1Char('\n'));
-    text += QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
-    // Further lines are indented, so every line that starts in the first
-    // column starts an entry.
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        text += QStringLiteral("    ") + lines.at(i) + QLatin1Char('\n');
-    return text;
-}
-
-void SessionLog::write(const QDateTime& when, const QString& entry) {
+void SessionLog::write(SessionLogEntry entry) {
     if (!isEnabled())
         return;
     // Queued calls to one object from one thread run in the order they were made.
     QMetaObject::invokeMethod(
-        m_writer,
-        [writer = m_writer, day = when.date(), text = format(when, entry).toUtf8()] {
-            writer->append(day, text);
-        },
+        m_writer, [writer = m_writer, entry = std::move(entry)] { writer->append(entry); },
         Qt::QueuedConnection);
 }
 
@@ -85,6 +75,15 @@ void SessionLog::removeExpired(int days, const QDate& today) {
 void SessionLog::restore(const PreferencesStore& prefs) {
     SessionLogSettings::apply(SessionLogSettings::load(prefs));
     removeExpired(SessionLogSettings::applied().keepDays);
+    m_retention.start();
+}
+
+std::chrono::milliseconds SessionLog::retentionInterval() const {
+    return m_retention.intervalAsDuration();
+}
+
+void SessionLog::setRetentionInterval(std::chrono::milliseconds interval) {
+    m_retention.setInterval(interval);
 }
 
 QFuture<void> SessionLog::settled() {

@@ -1,14 +1,17 @@
 #pragma once
 
 // The program's session log: entries, each with its local time stamp, go in
-// order to one UTF-8 file a day, written and flushed one by one on a thread
-// of the log's own, so nothing waits for the disk.
+// order to one UTF-8 file a day, formatted and written one by one on a
+// thread of the log's own, so nothing waits for the disk.
 
 #include <QDate>
-#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
+
+#include "sessionlog/session_log_entry.h"
 
 class PreferencesStore;
 class QThread;
@@ -32,20 +35,22 @@ public:
     // Entries are written while the applied SessionLogSettings say so.
     static bool isEnabled();
 
-    // Queues `entry` stamped with `when`; dropped while the log is off.
-    // Returns at once: the disk is the thread's.
-    void write(const QDateTime& when, const QString& entry);
+    // Queues `entry`; dropped while the log is off. Returns at once: the
+    // formatting and the disk are the thread's.
+    void write(SessionLogEntry entry);
     // Removes day files dated more than `days` days before `today`, on the thread.
     void removeExpired(int days, const QDate& today = QDate::currentDate());
-    // The program's start: applies the stored choice and removes expired files.
+    // The program's start: applies the stored choice, removes expired files,
+    // and from then on does so again once every retention interval.
     void restore(const PreferencesStore& prefs);
+
+    // A day, unless changed (before `restore`, or while it runs).
+    std::chrono::milliseconds retentionInterval() const;
+    void setRetentionInterval(std::chrono::milliseconds interval);
+    bool isRetentionRunning() const { return m_retention.isActive(); }
 
     // Finishes once everything queued before it has been done.
     QFuture<void> settled();
-
-    // How an entry stands in its file: the time stamp, the entry's first
-    // line, and its further lines indented; ends with a line feed.
-    static QString format(const QDateTime& when, const QString& entry);
 
 signals:
     // Writing failed; once, until an entry is written again.
@@ -55,4 +60,5 @@ private:
     QString m_folder;
     QThread* m_thread = nullptr;
     SessionLogWriter* m_writer = nullptr; // lives on m_thread
+    QTimer m_retention;
 };

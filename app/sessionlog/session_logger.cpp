@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "models/session_tag.h"
 #include "providers/terminal_provider.h"
 #include "sessionlog/session_log.h"
 
@@ -18,18 +19,15 @@ SessionLogger::SessionLogger(TerminalProvider* model, SessionLog* log,
             [this](const QString& request) { write(QStringLiteral("AI-REQUEST"), request); });
     connect(model, &TerminalProvider::assistantAnswered, this,
             [this](const QString& reply) { write(QStringLiteral("AI-REPLY"), reply); });
+    // The id itself would let any reader of the file run commands in the session.
     connect(model, &TerminalProvider::sessionOpened, this, [this](const QString& id) {
         write(QStringLiteral("CONNECT"),
-              QStringLiteral("%1:%2 session %3").arg(m_model->host()).arg(m_model->port()).arg(id));
+              QStringLiteral("%1:%2 session %3")
+                  .arg(m_model->host(), QString::number(m_model->port()), sessionTag(id)));
     });
     connect(model, &TerminalProvider::sessionClosed, this, [this](const QString& id) {
-        write(QStringLiteral("DISCONNECT"), QStringLiteral("session %1").arg(id));
+        write(QStringLiteral("DISCONNECT"), QStringLiteral("session %1").arg(sessionTag(id)));
     });
-}
-
-QString SessionLogger::entry(const QString& area, const QString& account, const QString& kind,
-                             const QString& text) {
-    return QStringLiteral("[%1|%2] %3 %4").arg(area, account, kind, text);
 }
 
 QString SessionLogger::account() const {
@@ -38,10 +36,12 @@ QString SessionLogger::account() const {
 }
 
 void SessionLogger::write(const QString& kind, const QString& text) {
-    // Stamped when it happened; nothing is formatted while the log is off.
+    // Stamped when it happened; handed over raw (the text at most capped), so
+    // the UI thread never formats, whatever the size of an answer.
     if (!m_log || !m_model || !SessionLog::isEnabled())
         return;
     const QString area = m_areaLabel ? m_areaLabel() : QString();
-    m_log->write(QDateTime::currentDateTime(),
-                 entry(area.isEmpty() ? QStringLiteral("-") : area, account(), kind, text));
+    m_log->write(SessionLogEntry(QDateTime::currentDateTime(),
+                                 area.isEmpty() ? QStringLiteral("-") : area, account(), kind,
+                                 text));
 }

@@ -11,7 +11,7 @@ class TerminalProvider;
 // Writes one session model's events to the session log: commands sent,
 // answers as written, assistant requests (without the screen text sent with
 // them) and replies, connects and disconnects, each with its work area and
-// account. Reads no password and no key.
+// account. Reads no password and no key, and names a session by its tag only.
 class SessionLogger : public QObject {
     Q_OBJECT
 
@@ -19,11 +19,6 @@ public:
     // `areaLabel` names the model's work area at the moment of each entry.
     SessionLogger(TerminalProvider* model, SessionLog* log, std::function<QString()> areaLabel,
                   QObject* parent = nullptr);
-
-    // An entry as it goes to the log, without its time stamp:
-    // "[area|account] KIND text".
-    static QString entry(const QString& area, const QString& account, const QString& kind,
-                         const QString& text);
 
 private:
     void write(const QString& kind, const QString& text);

@@ -1,6 +1,6 @@
 // What a session against a local gateway leaves in the session log, and
 // what it never does: passwords, the API key, the screen text sent with an
-// assistant request.
+// assistant request, the session id (which would run commands in it).
 
 #include <QDate>
 #include <QFile>
@@ -21,6 +21,7 @@ namespace {
 const QString kPassword = u"pw-SECRET-1"_s;
 const QString kApiKey = u"sk-SECRET-KEY"_s;
 const QString kScreenOnly = u"SCREEN-ONLY-TEXT"_s;
+const QString kSessionId = u"4f9c2a7e-b841-4c0d-9e21-5d0c7a1b3f66"_s;
 
 // An AV answer line longer than the screen's 80 columns.
 QString avLine() {
@@ -61,7 +62,8 @@ class TestSessionLogger : public QObject {
         testsupport::TestGatewayServer server;
         auto model = makeProvider(server.baseUrl());
         model->setConnectionParams(u"127.0.0.1"_s, 9000, u"agent7"_s, kPassword, false);
-        server.reply("POST", apiPath("connect"), json(R"({"success":true,"session_id":"S1"})"));
+        server.reply("POST", apiPath("connect"),
+                     json(R"({"success":true,"session_id":")" + kSessionId.toUtf8() + R"("})"));
         server.reply("GET", apiPath("ad"), json(R"({"content":"WELCOME DESK"})"));
         server.handle("POST", apiPath("command"), commandAnswer);
         server.reply("POST", apiPath("chat"),
@@ -112,7 +114,7 @@ private slots:
         QTest::addColumn<bool>("written");
         const QString who = u"[A1|agent7@127.0.0.1] "_s;
         const QString av = avLine();
-        QTest::newRow("connect") << who + u"CONNECT 127.0.0.1:9000 session S1"_s << true;
+        QTest::newRow("connect") << who + u"CONNECT 127.0.0.1:9000 session 4f9c2a7e…\n"_s << true;
         QTest::newRow("banner") << who + u"OUTPUT WELCOME DESK"_s << true;
         QTest::newRow("command sent") << who + u"SEND AV PEKSHA"_s << true;
         QTest::newRow("answer as on the screen, wrapped at 80")
@@ -123,10 +125,12 @@ private slots:
             << who + u"AI-REPLY [AI] 查看\n    > DA\n"_s << true;
         QTest::newRow("assistant's command sent") << who + u"SEND DA"_s << true;
         QTest::newRow("its answer") << who + u"OUTPUT DA-ANSWER"_s << true;
-        QTest::newRow("disconnect") << who + u"DISCONNECT session S1"_s << true;
+        QTest::newRow("disconnect") << who + u"DISCONNECT session 4f9c2a7e…\n"_s << true;
         QTest::newRow("terminal password") << kPassword << false;
         QTest::newRow("API key") << kApiKey << false;
         QTest::newRow("screen text sent with the request") << kScreenOnly << false;
+        QTest::newRow("whole session id") << kSessionId << false;
+        QTest::newRow("more of the session id than its tag") << kSessionId.left(9) << false;
     }
 
     void whatIsWritten() {
@@ -135,11 +139,12 @@ private slots:
         QVERIFY2(m_log.contains(text) == written, qPrintable(m_log));
     }
 
-    // The secrets and the screen text did go out: their absence from the log
-    // is the logger's doing.
+    // The secrets, the screen text and the session id did go out: their
+    // absence from the log is the logger's doing.
     void theAbsentTextsWereSent() {
         QVERIFY(m_chatBody.contains(kApiKey.toUtf8()));
         QVERIFY(m_chatBody.contains(kScreenOnly.toUtf8()));
+        QVERIFY(m_chatBody.contains(kSessionId.toUtf8()));
     }
 
     void entriesComeInTheOrderOfEvents() {
