@@ -119,6 +119,19 @@ private slots:
         QTRY_VERIFY(!f.print->preview());
     }
 
+    void printedPagesCarryOnlyTheSessionTag() {
+        PrintFixture f;
+        f.model.setConnectionParams(u"10.0.0.5"_s, 9000, u"agent7"_s, u"pw"_s, false);
+        f.gateway.reply(
+            "POST", "/api/v1/connect",
+            {200, "application/json", R"({"success":true,"session_id":"S9f3c2a7b41d0e6"})"});
+        QVERIFY(QCoro::waitFor(f.model.connect()));
+        f.keys->action(KeyMap::Command::Print)->trigger();
+        const QString header = f.print->document()->headerText();
+        QVERIFY2(header.contains(u"S9f3c2a7…"_s), qPrintable(header));
+        QVERIFY2(!header.contains(u"S9f3c2a7b"_s), qPrintable(header));
+    }
+
     // The preview shows the pages; with SABLO_SCREENSHOT_DIR set, its picture
     // is saved there as print-preview.png.
     void previewShowsThePages() {

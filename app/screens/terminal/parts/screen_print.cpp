@@ -1,4 +1,5 @@
 #include "screens/terminal/parts/screen_print.h"
+#include "models/session_tag.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -38,7 +39,10 @@ std::unique_ptr<ScreenDocument> ScreenPrint::document() const {
     // a copy, since the text goes on changing while the preview is open.
     const qsizetype lineStart = m_model->buffer().lineAround(from).start;
     const qsizetype lineEnd = m_model->buffer().lineAround(to).end;
-    ScreenDocument::Header header{m_model->accountLabel(), m_model->sessionId().value_or(QString()),
+    // Only the session's tag: a whole id on paper is all the gateway needs to
+    // run a command.
+    ScreenDocument::Header header{m_model->accountLabel(),
+                                  sessionTag(m_model->sessionId().value_or(QString())),
                                   QDateTime::currentDateTime()};
     return std::make_unique<ScreenDocument>(text.mid(lineStart, lineEnd - lineStart),
                                             std::move(header), from - lineStart, to - lineStart);
