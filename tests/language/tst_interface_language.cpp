@@ -1,13 +1,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "language/interface_language.h"
 #include "screens/app_harness.h"
-#include "screens/settings/settings_screen.h"
+#include "screens/preferences/preferences_dialog.h"
 #include "screens/terminal/tool_button.h"
 #include "services/settings_preferences_store.h"
 
@@ -139,22 +141,24 @@ private slots:
                  qPrintable(h.model()->terminalContent()));
     }
 
-    // The page stores only its own key, with a language code whatever is shown.
-    void settingsPageStoresTheChoice() {
+    // The preferences store only their own key, with a language code whatever is shown.
+    void preferencesStoreTheChoice() {
         AppHarness h;
         h.start();
         QCoro::waitFor(h.model()->preferencesLoaded());
-        QTest::mouseClick(h.find<QAbstractButton>("settingsButton"), Qt::LeftButton);
-        auto* page = qobject_cast<SettingsScreen*>(h.app->findChild<SettingsScreen*>());
-        QVERIFY(page);
-        auto* choice = page->findChild<QComboBox*>("languageChoice");
+        auto* dialog = PreferencesDialog::showFor(h.model(), h.app->homeScreen());
+        QVERIFY(dialog);
+        auto* choice = dialog->findChild<QComboBox*>("languageChoice");
         QVERIFY(choice);
         QCOMPARE(choice->accessibleName(), QStringLiteral("界面语言 / Language"));
         QCOMPARE(choice->currentText(), QStringLiteral("中文"));
+        QPushButton* apply =
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
 
         const int english = choice->findText(QStringLiteral("English"));
         choice->setCurrentIndex(english);
         emit choice->activated(english);
+        apply->click();
         QTRY_COMPARE(h.prefs->getString(InterfaceLanguage::preferenceKey),
                      std::optional<QString>(QStringLiteral("en")));
         QCOMPARE(InterfaceLanguage::nextStart(), Language::English);
@@ -163,7 +167,9 @@ private slots:
         QVERIFY(labelsOf(h.app.get()).contains(QStringLiteral("发送")));
 
         const int chinese = choice->findText(QStringLiteral("中文"));
+        choice->setCurrentIndex(chinese);
         emit choice->activated(chinese);
+        apply->click();
         QTRY_COMPARE(h.prefs->getString(InterfaceLanguage::preferenceKey),
                      std::optional<QString>(QStringLiteral("zh")));
     }

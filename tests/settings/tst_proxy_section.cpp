@@ -1,4 +1,4 @@
-// The settings page's network proxy section, driven through its controls.
+// The preferences dialog's network proxy page, driven through its controls.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 
 #include "screens/app_harness.h"
 #include "screens/common/snack_bar.h"
-#include "screens/settings/settings_screen.h"
+#include "screens/preferences/preferences_dialog.h"
 #include "services/credential_store.h"
 #include "services/network_proxy.h"
 #include "services/proxy_settings.h"
@@ -20,9 +20,7 @@ class TstProxySection : public QObject {
 private:
     std::unique_ptr<AppHarness> h;
 
-    SettingsScreen* page() const {
-        return qobject_cast<SettingsScreen*>(h->pages()->currentWidget());
-    }
+    PreferencesDialog* page() const { return h->app->findChild<PreferencesDialog*>(); }
     QLineEdit* edit(const char* name) const { return page()->findChild<QLineEdit*>(name); }
     QComboBox* mode() const { return page()->findChild<QComboBox*>("proxyMode"); }
     QPushButton* button(const QString& text) const {
@@ -33,7 +31,7 @@ private:
         return nullptr;
     }
     void openPage() {
-        QTest::mouseClick(h->find<QAbstractButton>("settingsButton"), Qt::LeftButton);
+        PreferencesDialog::showFor(h->model(), h->app->homeScreen());
         QVERIFY(page());
     }
     void type(const char* field, const QString& text) {
@@ -48,11 +46,6 @@ private:
         QVERIFY2(index >= 0, qPrintable(text));
         box->setCurrentIndex(index);
         emit box->activated(index); // what a pick from the list reports
-    }
-    void fillLanguageModel() {
-        type("baseUrl", QStringLiteral("https://api.openai.com/v1"));
-        type("apiKey", QStringLiteral("sk-secret"));
-        type("model", QStringLiteral("gpt-4o-mini"));
     }
     std::optional<QString> stored(const char* key) const {
         return h->prefs->getString(QString::fromLatin1(key));
@@ -87,20 +80,19 @@ private slots:
         QCOMPARE(edit("proxyPassword")->echoMode(), QLineEdit::Password);
     }
 
-    // Saved with the page: the password into the credential store, the rest into the
+    // Stored on OK: the password into the credential store, the rest into the
     // preferences, applied to the clients at once and shown again on the next opening.
     void manualProxyIsSavedAppliedAndShownAgain() {
         h->start();
         openPage();
-        fillLanguageModel();
         chooseMode(QStringLiteral("手动设置代理"));
         type("proxyHost", QStringLiteral(" proxy.office.example "));
         type("proxyPort", QStringLiteral("3128"));
         type("proxyUser", QStringLiteral("desk7"));
         type("proxyPassword", QStringLiteral("pw-secret"));
-        QCOMPARE(NetworkProxy::current(), ProxySettings{}); // not before Save
-        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QCOMPARE(NetworkProxy::current(), ProxySettings{}); // not before OK
+        QTest::mouseClick(button(QStringLiteral("确定")), Qt::LeftButton);
+        QTRY_VERIFY(!page());
 
         ProxySettings expected;
         expected.mode = Mode::Manual;
@@ -132,14 +124,13 @@ private slots:
         h->credentials->setReachable(false);
         h->start();
         openPage();
-        fillLanguageModel();
         chooseMode(QStringLiteral("手动设置代理"));
         type("proxyHost", QStringLiteral("proxy"));
         type("proxyPort", QStringLiteral("8080"));
         type("proxyUser", QStringLiteral("desk7"));
         type("proxyPassword", QStringLiteral("pw-secret"));
-        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTest::mouseClick(button(QStringLiteral("确定")), Qt::LeftButton);
+        QTRY_VERIFY(!page());
 
         QCOMPARE(NetworkProxy::current().password, QStringLiteral("pw-secret"));
         QCOMPARE(h->credentials->size(), 0);
@@ -164,11 +155,10 @@ private slots:
         QFETCH(QString, port);
         h->start();
         openPage();
-        fillLanguageModel();
         chooseMode(QStringLiteral("手动设置代理"));
         type("proxyHost", host);
         type("proxyPort", port);
-        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
+        QTest::mouseClick(button(QStringLiteral("确定")), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(page());
         SnackBar* notice = SnackBar::current(page());
@@ -188,11 +178,10 @@ private slots:
         h->start();
         openPage();
         QTRY_COMPARE(mode()->currentText(), QStringLiteral("手动设置代理"));
-        fillLanguageModel();
         chooseMode(QStringLiteral("不使用代理"));
         QVERIFY(!edit("proxyHost")->isEnabled());
-        QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTest::mouseClick(button(QStringLiteral("确定")), Qt::LeftButton);
+        QTRY_VERIFY(!page());
         QCOMPARE(NetworkProxy::current().mode, Mode::None);
         QCOMPARE(stored("network_proxy_mode"), std::optional<QString>(QStringLiteral("none")));
         QCOMPARE(stored("network_proxy_host"), std::optional<QString>(QStringLiteral("proxy")));

@@ -1,5 +1,6 @@
-// The settings page's scrollback row and the stored limit behind it.
+// The scrollback row and the stored limit behind it.
 
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -46,24 +47,35 @@ private slots:
         QCOMPARE(provider->buffer().byteLimit(), ScrollbackLimit::bytes);
     }
 
-    void rowShowsAndChangesTheLimit() {
-        auto provider = makeProvider(kNoGateway);
-        provider->setScrollbackLimit(3000, ScrollbackLimit::bytes);
-        ScrollbackSection section(provider.get());
+    // The row shows what it is given and reports what is typed; applying is its owner's.
+    void rowShowsAndReportsTheLimit() {
+        ScrollbackSection section;
         auto* box = section.findChild<QSpinBox*>(QStringLiteral("scrollbackLines"));
         QVERIFY(box);
-        QCOMPARE(box->value(), 3000);
         QCOMPARE(box->minimum(), 1000);
         QCOMPARE(box->maximum(), 1000000);
         QCOMPARE(box->accessibleName(), QStringLiteral("回滚行数"));
+        QSignalSpy edits(&section, &ScrollbackSection::edited);
+        section.showLines(3000);
+        QCOMPARE(box->value(), 3000);
+        section.showLines(5); // below the range: its bottom
+        QCOMPARE(section.lines(), 1000);
+        QCOMPARE(edits.count(), 0);
 
-        // Typed and confirmed: applied to the model at once, and stored.
         section.show();
         box->setFocus();
         box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("1000"));
-        QCOMPARE(provider->buffer().lineLimit(), 3000); // not digit by digit
+        QTest::keyClicks(box, QStringLiteral("2500"));
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!edits.isEmpty());
+        QCOMPARE(edits.last().at(0).value<qsizetype>(), 2500);
+    }
+
+    // A change is applied to the model at once and stored.
+    void changeAppliesAndStores() {
+        auto provider = makeProvider(kNoGateway);
+        provider->setScrollbackLimit(3000, ScrollbackLimit::bytes);
+        ScrollbackLimit::change(provider.get(), 1000);
         QCOMPARE(provider->buffer().lineLimit(), 1000);
         QTRY_COMPARE(provider->prefs()->getString(ScrollbackLimit::preferenceKey),
                      std::optional<QString>(QStringLiteral("1000")));
@@ -76,9 +88,7 @@ private slots:
         for (int i = 0; i < 1500; ++i)
             text += QStringLiteral("line %1\n").arg(i);
         provider->insertAtCursor(text + QStringLiteral("> "));
-        ScrollbackSection section(provider.get());
-        auto* box = section.findChild<QSpinBox*>(QStringLiteral("scrollbackLines"));
-        box->setValue(1000);
+        ScrollbackLimit::change(provider.get(), 1000);
         QCOMPARE(provider->buffer().lineCount(), 1000);
         QVERIFY(provider->terminalContent().startsWith(QStringLiteral("line 501\n")));
         QVERIFY(provider->terminalContent().endsWith(QStringLiteral("line 1499\n> ")));

@@ -1,7 +1,8 @@
-// The settings page's session log section, driven through its controls.
+// The preferences dialog's session log page, driven through its controls.
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
@@ -10,8 +11,8 @@
 #include <QUrl>
 
 #include "screens/app_harness.h"
+#include "screens/preferences/preferences_dialog.h"
 #include "screens/settings/session_log_section.h"
-#include "screens/settings/settings_screen.h"
 #include "sessionlog/session_log_settings.h"
 
 // Takes the URLs the desktop would be asked to open.
@@ -31,26 +32,15 @@ class TstSessionLogSection : public QObject {
 private:
     std::unique_ptr<AppHarness> h;
 
-    SettingsScreen* page() const {
-        return qobject_cast<SettingsScreen*>(h->pages()->currentWidget());
-    }
+    PreferencesDialog* page() const { return h->app->findChild<PreferencesDialog*>(); }
     QCheckBox* enabledBox() const { return page()->findChild<QCheckBox*>("sessionLogEnabled"); }
     QSpinBox* daysBox() const { return page()->findChild<QSpinBox*>("sessionLogDays"); }
-    QPushButton* saveButton() const { return page()->findChild<QPushButton*>("saveButton"); }
+    QPushButton* saveButton() const {
+        return page()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    }
     void openPage() {
-        QTest::mouseClick(h->find<QAbstractButton>("settingsButton"), Qt::LeftButton);
+        PreferencesDialog::showFor(h->model(), h->app->homeScreen());
         QVERIFY(page());
-    }
-    void type(const char* field, const QString& text) {
-        auto* target = page()->findChild<QLineEdit*>(field);
-        target->selectAll();
-        QTest::keyClick(target, Qt::Key_Delete);
-        QTest::keyClicks(target, text);
-    }
-    void fillLanguageModel() {
-        type("baseUrl", QStringLiteral("https://api.openai.com/v1"));
-        type("apiKey", QStringLiteral("sk-secret"));
-        type("model", QStringLiteral("gpt-4o-mini"));
     }
     void setDays(int days) {
         QSpinBox* box = daysBox();
@@ -72,7 +62,7 @@ private slots:
         SessionLogSettings::apply(SessionLogSettings{});
     }
 
-    // Off by default, 90 days, and nothing applied or stored until Save.
+    // Off by default, 90 days, and nothing applied or stored until OK.
     void offByDefaultUntilSaved() {
         h->start();
         openPage();
@@ -85,15 +75,14 @@ private slots:
         QVERIFY(!stored("session_log_days"));
     }
 
-    // Saved with the page under its own keys, applied at once, shown on the next opening.
+    // Stored on OK under its own keys, applied at once, shown on the next opening.
     void savedAppliedAndShownAgain() {
         h->start();
         openPage();
-        fillLanguageModel();
         enabledBox()->click();
         setDays(30);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_VERIFY(!page());
 
         QCOMPARE(SessionLogSettings::applied(), (SessionLogSettings{true, 30}));
         QCOMPARE(stored("session_log_enabled"), std::optional<QString>(QStringLiteral("true")));
@@ -107,7 +96,7 @@ private slots:
         // Turned off again: stored as off, the log stops.
         enabledBox()->click();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_VERIFY(!page());
         QCOMPARE(SessionLogSettings::applied(), (SessionLogSettings{false, 30}));
         QCOMPARE(stored("session_log_enabled"), std::optional<QString>(QStringLiteral("false")));
     }

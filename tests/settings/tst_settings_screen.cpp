@@ -471,6 +471,33 @@ private slots:
         QVERIFY(!h->model()->llmConfig());
     }
 
+    // The page holds the language-model settings only, so Save and Cancel are in view
+    // without scrolling in a 1280 x 720 window.
+    void saveRowInViewAt1280x720() {
+        h->app->resize(1280, 720);
+        QTRY_COMPARE(h->app->size(), QSize(1280, 720));
+        auto* scroll = page()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        for (const char* name : {"saveButton", "cancelButton"}) {
+            auto* target = page()->findChild<QPushButton*>(name);
+            QVERIFY2(target && target->isVisible(), name);
+            const QRect shown(target->mapTo(scroll->viewport(), QPoint(0, 0)), target->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                                    .arg(QLatin1String(name))
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(scroll->viewport()->width())
+                                    .arg(scroll->viewport()->height())));
+        }
+        for (const char* moved :
+             {"proxyMode", "sessionLogEnabled", "scrollbackLines", "languageChoice"})
+            QVERIFY2(!page()->findChild<QWidget*>(moved), moved);
+    }
+
     // A screenshot of the page for the docs (only with SABLO_SCREENSHOT_DIR).
     void screenshot() {
         QTest::mouseClick(button(QStringLiteral("OpenAI")), Qt::LeftButton);

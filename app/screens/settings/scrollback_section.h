@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QSpinBox;
-class TerminalProvider;
 
-// The settings page's "回滚行数" row: how many lines the screen keeps. Shows
-// the limit the session model keeps and applies each change to it at once
-// (and stores it).
+// The "回滚行数" row: how many lines the screen keeps. Shows what it is
+// given and reports each edit; applying it is its owner's.
 class ScrollbackSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ScrollbackSection(TerminalProvider* model, QWidget* parent = nullptr);
+    explicit ScrollbackSection(QWidget* parent = nullptr);
 
+    // Shows `lines` (within the range) without reporting it as an edit.
+    void showLines(qsizetype lines);
     qsizetype lines() const;
 
-private:
-    void showStored();
+signals:
+    void edited(qsizetype lines);
 
-    QPointer<TerminalProvider> m_model;
+private:
     QSpinBox* m_lines = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,12 +16,8 @@
 #include "screens/common/flow_layout.h"
 #include "screens/common/page_stack.h"
 #include "screens/settings/llm_presets.h"
-#include "screens/settings/proxy_section.h"
-#include "screens/settings/scrollback_section.h"
-#include "screens/settings/session_log_section.h"
 #include "screens/settings/settings_screen_state.h"
 #include "screens/settings/settings_styles.h"
-#include "sessionlog/session_log.h"
 #include "style/icons.h"
 #include "style/theme.h"
 
@@ -261,26 +256,6 @@ QWidget* SettingsScreen::buildContent() {
     layout->addSpacing(8);
     layout->addWidget(divider());
     layout->addSpacing(8);
-    m_proxySection = new ProxySection;
-    connect(m_proxySection, &ProxySection::edited, m_state, &SettingsScreenState::setProxy);
-    layout->addWidget(m_proxySection);
-
-    layout->addSpacing(8);
-    layout->addWidget(divider());
-    layout->addSpacing(8);
-    m_sessionLogSection = new SessionLogSection(SessionLog::defaultFolder());
-    connect(m_sessionLogSection, &SessionLogSection::edited, m_state,
-            &SettingsScreenState::setSessionLog);
-    layout->addWidget(m_sessionLogSection);
-
-    layout->addSpacing(8);
-    layout->addWidget(divider());
-    layout->addSpacing(8);
-    layout->addWidget(new ScrollbackSection(m_sessionModel));
-
-    layout->addSpacing(8);
-    layout->addWidget(divider());
-    layout->addSpacing(8);
     auto* cancel = new QPushButton(tr("取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(outlinedButtonStyle(QStringLiteral("#9E9E9E")));
@@ -297,37 +272,8 @@ QWidget* SettingsScreen::buildContent() {
     buttons->addWidget(save, 1);
     layout->addLayout(buttons);
 
-    layout->addSpacing(8);
-    layout->addWidget(divider());
-    layout->addSpacing(8);
-    layout->addWidget(buildLanguageChoice());
     layout->addStretch(1);
     return content;
-}
-
-QWidget* SettingsScreen::buildLanguageChoice() {
-    auto* row = new QWidget;
-    auto* title = new QLabel(tr("界面语言 / Language"));
-    title->setStyleSheet(SettingsStyles::fieldLabel());
-    auto* choice = new QComboBox;
-    choice->setObjectName(QStringLiteral("languageChoice"));
-    choice->setAccessibleName(title->text());
-    title->setBuddy(choice);
-    // Each language is named in itself, so it can be found whatever is shown.
-    using Language = InterfaceLanguage::Language;
-    choice->addItem(QStringLiteral("中文"), InterfaceLanguage::code(Language::Chinese));
-    choice->addItem(QStringLiteral("English"), InterfaceLanguage::code(Language::English));
-    choice->setCurrentIndex(
-        choice->findData(InterfaceLanguage::code(InterfaceLanguage::nextStart())));
-    connect(choice, &QComboBox::activated, m_state, [this, choice](int index) {
-        const auto language = InterfaceLanguage::parse(choice->itemData(index).toString());
-        m_state->chooseLanguage(language.value_or(Language::Chinese));
-    });
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(title);
-    layout->addWidget(choice);
-    return row;
 }
 
 void SettingsScreen::refresh() {
@@ -341,8 +287,6 @@ void SettingsScreen::refresh() {
     show(m_modelField, m_state->model());
     if (m_confirmBox->isChecked() != m_state->confirmCommands())
         m_confirmBox->setChecked(m_state->confirmCommands());
-    m_proxySection->showSettings(m_state->proxy());
-    m_sessionLogSection->showSettings(m_state->sessionLog());
 
     const bool testing = m_state->isTesting();
     m_testButton->setEnabled(!testing);

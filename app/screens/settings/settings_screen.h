@@ -8,14 +8,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
-class ProxySection;
-class SessionLogSection;
 class SettingsScreenState;
 class TerminalProvider;
 
 // The full page for the language-model settings: presets, the three fields, whether the
-// assistant's commands wait for confirmation, a connection test, the network proxy, the
-// session log, Save / Cancel, and the interface language.
+// assistant's commands wait for confirmation, a connection test, and Save / Cancel. The
+// program's own settings are in the preferences dialog.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -31,8 +29,6 @@ public:
 private:
     QWidget* buildTitleBar();
     QWidget* buildContent();
-    // The interface language, stored for the next start.
-    QWidget* buildLanguageChoice();
     // Shows the state's fields, test status and result.
     void refresh();
     void setSpinnerAngle(int degrees);
@@ -43,8 +39,6 @@ private:
     QLineEdit* m_apiKeyField = nullptr;
     QLineEdit* m_modelField = nullptr;
     QCheckBox* m_confirmBox = nullptr;
-    ProxySection* m_proxySection = nullptr;
-    SessionLogSection* m_sessionLogSection = nullptr;
     QFrame* m_resultBox = nullptr;
     QLabel* m_resultIcon = nullptr;
     QLabel* m_resultText = nullptr;

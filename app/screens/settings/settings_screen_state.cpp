@@ -5,14 +5,12 @@
 #include <QNetworkRequest>
 #include <QWidget>
 
+#include "desk/desk.h"
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
 #include "screens/settings/llm_presets.h"
 #include "services/credential_store.h"
-#include "services/network_proxy.h"
-#include "services/preferences_store.h"
-#include "sessionlog/session_log_settings.h"
 #include "style/theme.h"
 
 namespace {
@@ -65,58 +63,22 @@ void SettingsScreenState::setConfirmCommands(bool on) {
     emit changed();
 }
 
-void SettingsScreenState::setProxy(const ProxySettings& proxy) {
-    if (m_proxy == proxy)
-        return;
-    m_proxy = proxy;
-    m_proxyEdited = true;
-    emit changed();
-}
-
-void SettingsScreenState::setSessionLog(const SessionLogSettings& settings) {
-    if (m_sessionLog == settings)
-        return;
-    m_sessionLog = settings;
-    m_sessionLogEdited = true;
-    emit changed();
-}
-
 QCoro::Task<void> SettingsScreenState::loadConfig() {
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (!sessionModel)
         co_return;
     co_await sessionModel->preferencesLoaded();
-    if (!self || !sessionModel || !sessionModel->prefs() || !sessionModel->credentials())
+    Desk* desk = sessionModel ? sessionModel->desk() : nullptr;
+    if (!self || !desk || !desk->prefs() || !desk->credentials())
         co_return;
     if (!m_confirmEdited && sessionModel->confirmAssistantCommands() != m_confirmCommands) {
         m_confirmCommands = sessionModel->confirmAssistantCommands();
         emit changed();
     }
-    const SessionLogSettings sessionLog = SessionLogSettings::load(*sessionModel->prefs());
-    if (!m_sessionLogEdited && sessionLog != m_sessionLog) {
-        m_sessionLog = sessionLog;
-        emit changed();
-    }
-
-    ProxySettings proxy =
-        co_await ProxySettings::load(*sessionModel->prefs(), *sessionModel->credentials());
-    if (!self || !sessionModel)
-        co_return;
-    // Without the credential store the password lives only in the applied proxy.
-    const ProxySettings& applied = NetworkProxy::current();
-    if (!sessionModel->credentials()->isAvailable() && proxy.password.isEmpty() &&
-        proxy.host == applied.host && proxy.user == applied.user)
-        proxy.password = applied.password;
-    if (!m_proxyEdited && proxy != m_proxy) {
-        m_proxy = proxy;
-        emit changed();
-    }
-
     std::optional<LlmConfig> config;
     try {
-        config =
-            co_await LlmConfig::loadFromPrefs(*sessionModel->prefs(), *sessionModel->credentials());
+        config = co_await LlmConfig::loadFromPrefs(*desk->prefs(), *desk->credentials());
     } catch (const std::exception&) {
         co_return; // the page then starts empty, as without stored settings
     }
@@ -174,23 +136,17 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
         showError(tr("请填写所有必填项"));
         co_return;
     }
-    ProxySettings proxy = m_proxy;
-    proxy.host = proxy.host.trimmed();
-    proxy.user = proxy.user.trimmed();
-    if (!proxy.isComplete()) {
-        showError(tr("请填写代理服务器的地址和端口"));
-        co_return;
-    }
 
     QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (!sessionModel)
         co_return;
     co_await sessionModel->preferencesLoaded();
-    if (!sessionModel || !sessionModel->prefs() || !sessionModel->credentials())
+    Desk* desk = sessionModel ? sessionModel->desk() : nullptr;
+    if (!desk || !desk->prefs() || !desk->credentials())
         co_return;
     try {
-        co_await config.saveToPrefs(*sessionModel->prefs(), *sessionModel->credentials());
+        co_await config.saveToPrefs(*desk->prefs(), *desk->credentials());
     } catch (const std::exception& error) {
         // The page stays open and the model keeps its settings; the message names no secret.
         qWarning("Saving the language-model settings failed: %s", error.what());
@@ -201,56 +157,11 @@ QCoro::Task<void> SettingsScreenState::saveConfig() {
     sessionModel->setLlmConfig(config);
     if (sessionModel->confirmAssistantCommands() != m_confirmCommands)
         sessionModel->setConfirmAssistantCommands(m_confirmCommands);
-    try {
-        co_await proxy.save(*sessionModel->prefs(), *sessionModel->credentials());
-    } catch (const std::exception& error) {
-        // The page stays open and the clients keep their proxy.
-        qWarning("Saving the proxy settings failed: %s", error.what());
-        co_return;
-    }
-    // Every client, also those already made, goes through it from its next connection on.
-    NetworkProxy::apply(proxy);
-    if (!sessionModel)
-        co_return;
-    const SessionLogSettings sessionLog = m_sessionLog;
-    try {
-        co_await sessionLog.save(*sessionModel->prefs());
-    } catch (const PreferencesStoreError& error) {
-        qWarning("Saving the session log settings failed: %s", error.what());
-        co_return;
-    }
-    // Entries are written, or not, from the next event on; the days count at the next start.
-    SessionLogSettings::apply(sessionLog);
 
     if (!self || !m_page)
         co_return;
     SnackBar::show(m_page, tr("配置已保存"), Theme::color(Theme::green), SnackBar::defaultDuration);
     emit closeRequested();
-}
-
-QCoro::Task<void> SettingsScreenState::chooseLanguage(InterfaceLanguage::Language language) {
-    QPointer<SettingsScreenState> self(this);
-    QPointer<TerminalProvider> sessionModel = m_sessionModel;
-    if (!sessionModel)
-        co_return;
-    co_await sessionModel->preferencesLoaded();
-    if (!sessionModel || !sessionModel->prefs())
-        co_return;
-    bool stored = true;
-    try {
-        co_await InterfaceLanguage::store(*sessionModel->prefs(), language);
-    } catch (const PreferencesStoreError&) {
-        stored = false;
-    }
-    if (!self || !m_page)
-        co_return;
-    if (!stored) {
-        showError(tr("界面语言无法保存"));
-        co_return;
-    }
-    // Every screen is built in one language; the new one takes over at the next start.
-    SnackBar::show(m_page, tr("界面语言将在下次启动时切换"), Theme::color(Theme::green),
-                   SnackBar::defaultDuration);
 }
 
 void SettingsScreenState::showError(const QString& text) {

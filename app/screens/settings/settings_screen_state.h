@@ -7,10 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "language/interface_language.h"
 #include "services/http_support.h"
-#include "services/proxy_settings.h"
-#include "sessionlog/session_log_settings.h"
 
 class QWidget;
 class TerminalProvider;
@@ -39,14 +36,6 @@ public:
     bool confirmCommands() const { return m_confirmCommands; }
     void setConfirmCommands(bool on);
 
-    // The network proxy as edited on the page; saved and applied with the rest.
-    const ProxySettings& proxy() const { return m_proxy; }
-    void setProxy(const ProxySettings& proxy);
-
-    // The session log's choice as edited on the page; saved and applied with the rest.
-    const SessionLogSettings& sessionLog() const { return m_sessionLog; }
-    void setSessionLog(const SessionLogSettings& settings);
-
     bool isTesting() const { return m_isTesting; }
     const std::optional<QString>& testResult() const { return m_testResult; }
 
@@ -57,8 +46,6 @@ public:
     void setProbeTimeout(std::chrono::milliseconds timeout) { m_probeTimeout = timeout; }
     QCoro::Task<void> saveConfig();
     void showError(const QString& text);
-    // Stores the interface language for the next start and says so.
-    QCoro::Task<void> chooseLanguage(InterfaceLanguage::Language language);
 
 signals:
     // A field, isTesting or testResult changed.
@@ -79,10 +66,6 @@ private:
     bool m_edited = false;
     bool m_confirmCommands = false;
     bool m_confirmEdited = false;
-    ProxySettings m_proxy;
-    bool m_proxyEdited = false;
-    SessionLogSettings m_sessionLog;
-    bool m_sessionLogEdited = false;
     quint64 m_testGeneration = 0;
     std::chrono::milliseconds m_probeTimeout = probeTimeout;
     // Shared with the probe in flight, which may outlive the page.

@@ -10,6 +10,7 @@
 #include "screens/common/modal_dialog.h"
 #include "screens/common/page_stack.h"
 #include "screens/common/snack_bar.h"
+#include "screens/preferences/preferences_dialog.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/terminal/account_manager_dialog.h"
 #include "screens/terminal/history_sheet.h"
@@ -106,6 +107,7 @@ ScreenSheets::ScreenSheets(TerminalProvider* model, QWidget* screen, KeyMap* key
     on(C::Shortcuts, [this] { showShortcutDialog(); });
     on(C::Accounts, [this] { showConnectDialog(); });
     on(C::Settings, [this] { openSettings(); });
+    on(C::Preferences, [this] { PreferencesDialog::showFor(m_model, m_screen); });
     for (int i = 0; i < KeyMap::shortcutKeyCount; ++i)
         on(KeyMap::runShortcut(i), [this, i] { runShortcutKey(i); });
 }
