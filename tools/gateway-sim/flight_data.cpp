@@ -108,6 +108,7 @@ Flight drawFlight(SplitMix& random, unsigned index, const std::string& origin,
     if (pair == kRefusingPair && index == kRefusingLine) {
         flight.carrier = kRefusingCarrier;
         flight.number = kRefusingNumber;
+        flight.shared = false;
         flight.directSell = false;
         flight.refusesSales = true;
     }

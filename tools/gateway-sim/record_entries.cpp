@@ -90,10 +90,9 @@ std::string remark(BookingRecord& record, const std::string& entry) {
 }
 
 bool isNames(const std::string& entry) {
-    // "NM" then the first count, with or without a blank between.
-    const std::size_t at = entry.find_first_not_of(' ', 2);
-    return entry.rfind("NM", 0) == 0 && at != std::string::npos && entry[at] >= '0' &&
-           entry[at] <= '9';
+    // "NM" alone as a word, or glued to the first count: "NM1ZHANG/SAN".
+    return firstWord(entry) == "NM" ||
+           (entry.rfind("NM", 0) == 0 && entry.size() > 2 && entry[2] >= '0' && entry[2] <= '9');
 }
 
 } // namespace
