@@ -488,7 +488,10 @@ void TstGatewaySim::secretsStayOutOfRepliesAndLog() {
         QVERIFY(!answer.contains(kApiKey.toUtf8()));
         QVERIFY(!answer.contains("llm.example"));
     }
-    QVERIFY(!openSession().isEmpty());
+    const QString session = openSession();
+    QVERIFY(!session.isEmpty());
+    // A passenger's name glued to the command word stays out too.
+    QVERIFY(run(session, QStringLiteral("nm1zhang/san")).text->contains(QStringLiteral("ZHANG")));
     QCoro::waitFor(
         m_client->connect(ConnectRequest{QStringLiteral("h"), 1, kFileUser, kFilePassword, false}));
 
@@ -499,6 +502,9 @@ void TstGatewaySim::secretsStayOutOfRepliesAndLog() {
     QVERIFY(!log.contains(kApiKey.toUtf8()));
     QVERIFY(!log.contains(kDemoPassword.toUtf8()));
     QVERIFY(!log.contains(kFilePassword.toUtf8()));
+    QVERIFY(log.contains("cmd=NM len=12"));
+    QVERIFY(!log.contains("ZHANG"));
+    QVERIFY(!log.contains("zhang"));
     // One line per request: no request spills over several lines.
     for (const QByteArray& line : log.split('\n'))
         QVERIFY2(line.isEmpty() || line.contains(" /"), line.constData());
