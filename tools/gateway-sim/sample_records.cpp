@@ -11,16 +11,21 @@ namespace sample_records {
 namespace {
 
 // A segment on a scheduled flight from `fromLine` on, so a display of that day shows
-// it; the first flight with the seats in Y.
+// it: the first flight with the seats in Y, or else in any class.
 Segment scheduled(const std::string& origin, const std::string& destination, travel_date::Date date,
                   std::size_t fromLine, int seats, const std::string& status) {
     const auto flights = flight_data::availabilityFlights(origin, destination, date);
-    for (std::size_t i = fromLine - 1; i < flights.size(); ++i) {
-        const flight_data::Flight& flight = flights[i];
-        if (flight.refusesSales || flight.seats('Y').value_or(0) < seats)
-            continue;
-        return {flight.carrier,     flight.number, 'Y',   flight.date,      flight.origin,
-                flight.destination, status,        seats, flight.departure, flight.arrival};
+    for (const bool economyOnly : {true, false}) {
+        for (std::size_t i = fromLine - 1; i < flights.size(); ++i) {
+            const flight_data::Flight& flight = flights[i];
+            for (const flight_data::SeatClass& cls : flight.classes) {
+                if (flight.refusesSales || (economyOnly && cls.code != 'Y') || cls.seats < seats)
+                    continue;
+                return {flight.carrier,   flight.number,      cls.code, flight.date,
+                        flight.origin,    flight.destination, status,   seats,
+                        flight.departure, flight.arrival};
+            }
+        }
     }
     throw std::logic_error("no sample flight " + origin + destination);
 }
