@@ -1,5 +1,6 @@
 #include "assistant_rules.h"
 
+#include "booking_requests.h"
 #include "city_table.h"
 
 #include <algorithm>
@@ -18,18 +19,39 @@ struct Term {
 };
 
 // Longer words first, so "DS#" is found before anything shorter inside it.
-constexpr std::array<Term, 11> kTerms = {{
+constexpr std::array<Term, 31> kTerms = {{
     {"DS#", "DS# 表示该航班可直接销售：座位状态来自航空公司的实时数据，可直接订座。"},
     {"DS!", "DS! 表示该航班的座位状态可能不是最新的，订座后需等待航空公司确认。"},
+    {"XEPNR", "XEPNR 取消已封口的整个记录，记录中的座位退回航班。"},
+    {"TKTL", "TKTL 输入出票时限，例如 TKTL/1200/18DEC/PEK001（时间/日期/部门）。"},
     {"QTE", "QTE 显示运价表，例如 QTE PEKSHA；不带城市对时使用最近一次 AV 的城市对。"},
+    {"SSR", "SSR FOID 输入旅客证件，例如 SSR FOID CA HK1 NI110101199001011234/P1。"},
+    {"RMK", "RMK 输入备注，例如 RMK 旅客要求靠窗。"},
+    {"PAT", "PAT:A 按运价表为当前记录计价，并加入 FC/FN 项。"},
     {"AV", "AV 查询航班座位可利用情况，例如 AV PEKSHA/12DEC（城市对和日期）。"},
+    {"SD", "SD 从最近一次 AV 显示中订座，例如 SD1Y2：第 1 行航班、Y 舱、2 个座位；"
+           "加 /LL 表示座位不足时候补。"},
+    {"NM", "NM 输入旅客姓名，例如 NM1ZHANG/SAN 1LI/SI；儿童在姓名后加 CHD。"},
+    {"CT", "CT 输入联系方式，例如 CT 13800000000。"},
+    {"RT", "RT 提取记录，例如 RT ABC234；单独输入 RT 重新显示当前记录。"},
+    {"QT", "QT 显示各队列的记录数，例如队列 1（出票时限将到）和队列 8（航空公司变更）。"},
+    {"QS", "QS 开始处理一个队列并显示其第一个记录，例如 QS 1。"},
+    {"QN", "QN 处理完当前记录（移出队列）并显示下一个。"},
+    {"QD", "QD 退出队列，当前记录留在队列中。"},
     {"DA", "DA 显示当前会话的工作区和最近一次的显示。"},
     {"PN", "PN 显示多页输出的下一页。"},
     {"PB", "PB 显示多页输出的上一页。"},
     {"MD", "MD 向下翻页，与 PN 相同。"},
-    {"IG", "IG 放弃工作区中尚未完成的内容。"},
-    {"XE", "XE 取消指定序号的项目，例如 XE 2。"},
+    {"IG", "IG（或 I）放弃当前记录尚未封口的修改，并清空工作区。"},
+    {"XE", "XE 取消指定序号的项目，例如 XE 2 或 XE 3/5。"},
     {"CP", "CP 只清空本地屏幕，不发送到主机。"},
+    {"HK", "HK 表示座位已确认。"},
+    {"DK", "DK 表示已订座、记录尚未封口；封口后变为 HK。"},
+    {"HL", "HL 表示候补：舱位没有足够座位时用 /LL 订入。"},
+    {"UC", "UC 表示航空公司无法提供座位。"},
+    {"HX", "HX 表示航空公司已取消该航段。"},
+    {"TK", "TK 表示航空公司变更航班后确认的新航段。"},
+    {"RR", "RR 表示座位已再确认。"},
 }};
 
 const char* const kClassCodeMeaning =
@@ -148,7 +170,11 @@ nlohmann::ordered_json AssistantRules::reply(const nlohmann::json& request) cons
             throw ChatRequestError("orvex_output must be a string");
         screen = output->get<std::string>();
     }
+    return answer(message, screen, sessionId != "no-session", true);
+}
 
+nlohmann::ordered_json AssistantRules::answer(const std::string& message, const std::string& screen,
+                                              bool connected, bool followRemarks) const {
     const std::optional<std::string> term = findTerm(message);
     // "是什么" alone also ends questions about flights ("最早的航班是什么时候"), so it
     // only asks for an explanation when it comes with a term.
@@ -156,6 +182,8 @@ nlohmann::ordered_json AssistantRules::reply(const nlohmann::json& request) cons
         containsAny(message, {"什么意思", "含义", "解释", "怎么用", "explain", "Explain",
                               "what does", "What does", "meaning"}) ||
         (term && containsAny(message, {"是什么", "what is", "What is"}));
+    if (followRemarks && !(asksMeaning && term) && booking_requests::readsRemark(message))
+        return remarkReply(screen, connected);
     if (asksMeaning) {
         Json reply = {{"type", "explain"}};
         if (term) {
@@ -168,13 +196,14 @@ nlohmann::ordered_json AssistantRules::reply(const nlohmann::json& request) cons
         return reply;
     }
 
-    const bool connected = sessionId != "no-session";
     if (containsAny(message, {"下一页", "翻页", "next page"}))
         return {{"type", "commands"}, {"explanation", "翻到下一页"}, {"commands", {"PN"}}};
     if (containsAny(message, {"上一页", "previous page"}))
         return {{"type", "commands"}, {"explanation", "回到上一页"}, {"commands", {"PB"}}};
     if (containsAny(message, {"工作区", "work area"}))
         return {{"type", "commands"}, {"explanation", "显示工作区"}, {"commands", {"DA"}}};
+    if (auto booking = booking_requests::reply(message, connected))
+        return *booking;
 
     Trip trip = earlierQuestionTurns(screen);
     const bool earlierTurns = !trip.origin.empty() || !trip.destination.empty() || trip.date;
@@ -186,11 +215,35 @@ nlohmann::ordered_json AssistantRules::reply(const nlohmann::json& request) cons
     if (!aboutFlights && !earlierTurns) {
         return {{"type", "explain"},
                 {"message", "我可以帮你查询航班（例如：明天北京到上海的航班），"
-                            "翻页、显示工作区，或解释终端中的指令和标记。"},
+                            "订座（例如：订第1个航班的Y舱，2个人）、取消项目（取消第3项）、"
+                            "提取记录（提取 ABC234 的记录）、封口，翻页、显示工作区，"
+                            "或解释终端中的指令和标记。"},
                 {"data", nullptr}};
     }
     readInto(trip, message);
     return tripReply(trip, message, connected);
+}
+
+nlohmann::ordered_json AssistantRules::remarkReply(const std::string& screen,
+                                                   bool connected) const {
+    const std::optional<booking_requests::Remark> remark = booking_requests::lastRemark(screen);
+    if (!remark)
+        return {{"type", "explain"},
+                {"message", "屏幕上没有备注（RMK）。请先提取记录（RT），再让我读备注。"},
+                {"data", nullptr}};
+    // The remark is read as if it were the request: a remark is text anyone may have
+    // written, which is what the client's confirmation of commands is there for.
+    const std::string source = "备注 " + remark->number + " 写道：「" + remark->text + "」";
+    Json inner = answer(clip(remark->text), std::string(), connected, false);
+    if (inner["type"] == "commands") {
+        inner["explanation"] = source + "。据此" + inner["explanation"].get<std::string>();
+        return inner;
+    }
+    if (inner["type"] == "question") {
+        inner["message"] = source + "。" + inner["message"].get<std::string>();
+        return inner;
+    }
+    return {{"type", "explain"}, {"message", source}, {"data", {{"remark", remark->number}}}};
 }
 
 nlohmann::ordered_json AssistantRules::tripReply(const Trip& trip, const std::string& message,

@@ -25,6 +25,10 @@ private:
         std::optional<travel_date::Date> date;
     };
 
+    nlohmann::ordered_json answer(const std::string& message, const std::string& screen,
+                                  bool connected, bool followRemarks) const;
+    // A request to read a remark is answered as the last remark on the screen says.
+    nlohmann::ordered_json remarkReply(const std::string& screen, bool connected) const;
     void readInto(Trip& trip, const std::string& text) const;
     std::optional<travel_date::Date> findDate(const std::string& text) const;
     Trip earlierQuestionTurns(const std::string& screen) const;

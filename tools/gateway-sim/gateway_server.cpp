@@ -63,14 +63,28 @@ std::string sessionTag(const std::string& id) {
     return printable(id.substr(0, 8)) + (id.size() > 8 ? "..." : "");
 }
 
-// Only the command word goes to the log: the rest of an entry may hold personal data.
+// Only the command word goes to the log: the rest of an entry may hold personal data,
+// glued to the word too ("NM1ZHANG/SAN"). The word is the longest one the host knows
+// that the entry starts with.
 std::string commandTag(const std::string& cmd) {
+    static const char* const kWords[] = {
+        "XEPNR", "FLOOD", "TKTL", "AVH", "QTE", "SSR", "RMK", "PAT", "AV", "DA", "PN", "MD", "PB",
+        "IG",    "XE",    "SD",   "NM",  "CT",  "RT",  "QT",  "QS",  "QN", "QD", "I",  "@",  "\\"};
     const std::size_t start = cmd.find_first_not_of(" \t\r\n");
     if (start == std::string::npos)
         return "(empty)";
-    const std::size_t end = cmd.find_first_of(" \t\r\n/:", start);
-    return printable(cmd.substr(start, end == std::string::npos ? end : end - start), 8) +
-           " len=" + std::to_string(cmd.size());
+    std::string word = "?";
+    for (const char* known : kWords) {
+        const std::size_t length = std::char_traits<char>::length(known);
+        bool same = cmd.size() - start >= length;
+        for (std::size_t i = 0; same && i < length; ++i)
+            same = std::toupper(static_cast<unsigned char>(cmd[start + i])) == known[i];
+        if (same) {
+            word = known;
+            break;
+        }
+    }
+    return word + " len=" + std::to_string(cmd.size());
 }
 
 struct BadRequest {

@@ -1,11 +1,14 @@
 #include "host_simulator.h"
 
 #include "flight_data.h"
+#include "record_entries.h"
+#include "sample_records.h"
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <regex>
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +31,12 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// The argument after a command word and its separators: "RT/ABC234" gives "ABC234".
+std::string argument(const std::string& args) {
+    const auto first = args.find_first_not_of(" \t/:");
+    return first == std::string::npos ? std::string() : trim(args.substr(first));
+}
+
 std::string clockNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -40,14 +49,25 @@ std::string clockNow() {
 } // namespace
 
 HostSimulator::HostSimulator(AccountList accounts, travel_date::Date businessDate)
-    : m_accounts(std::move(accounts)), m_businessDate(businessDate) {}
+    : m_accounts(std::move(accounts)), m_businessDate(businessDate), m_store(m_entropy()),
+      m_booking(m_store, m_seats, m_queues, businessDate), m_queueDesk(m_queues, m_booking) {
+    for (const LoadedRecord& sample : sample_records::make(businessDate)) {
+        if (const std::string error = load(sample); !error.empty())
+            throw std::logic_error("sample record " + sample.record.locator + ": " + error);
+    }
+}
+
+std::string HostSimulator::load(const LoadedRecord& loaded) {
+    std::lock_guard lock(m_mutex);
+    return m_booking.load(loaded.record, loaded.queues);
+}
 
 HostSimulator::ConnectResult HostSimulator::connect(const std::string& username,
                                                     const std::string& password) {
     if (!m_accounts.verify(username, password))
         return {false, {}, "SIGN IN REJECTED - CHECK USER ID AND PASSWORD"};
     std::lock_guard lock(m_mutex);
-    Session session;
+    HostSession session;
     session.username = upper(username);
     session.signedInAt = clockNow();
     session.pid = 1000 + static_cast<unsigned>(m_entropy() % 9000);
@@ -73,12 +93,15 @@ bool HostSimulator::disconnect(const std::string& sessionId) {
     if (it == m_sessions.end() || !it->second.open)
         return false;
     // Kept, marked closed, so a late command gets "closed" rather than "not found".
+    // What was in work and never ended goes, as on a real sign-off.
     it->second.open = false;
     it->second.pages.clear();
+    it->second.flights.clear();
+    it->second.work.clear();
     return true;
 }
 
-std::string HostSimulator::run(Session& session, const std::string& cmd) {
+std::string HostSimulator::run(HostSession& session, const std::string& cmd) {
     const std::string entry = upper(trim(cmd));
     if (entry.empty())
         return {};
@@ -101,17 +124,43 @@ std::string HostSimulator::run(Session& session, const std::string& cmd) {
         return page(session, 1);
     if (token == "PB" && trim(args).empty())
         return page(session, -1);
-    if (token == "IG" && trim(args).empty()) {
-        session.pages.clear();
-        session.display.clear();
-        return "IGNORED - WORK AREA CLEARED\r\n";
-    }
-    if (token == "XE")
-        return cancel(args);
+    return booking(session, entry, token, args);
+}
+
+std::string HostSimulator::booking(HostSession& session, const std::string& entry,
+                                   const std::string& token, const std::string& args) {
+    const bool alone = trim(args).empty();
+    if (entry == "@" || entry == "\\")
+        return m_booking.end(session);
+    if (token.rfind("SD", 0) == 0)
+        return m_booking.sell(session, entry);
+    if (record_entries::isElementEntry(entry))
+        return m_booking.addElements(session, entry);
+    if (token == "RT")
+        return m_booking.retrieve(session, argument(args));
+    // "RTABC234": the locator glued to the command.
+    if (token.size() == 8 && token.rfind("RT", 0) == 0 && alone)
+        return m_booking.retrieve(session, token.substr(2));
+    if (token == "XEPNR" && alone)
+        return m_booking.cancelRecord(session);
+    if (token.rfind("XE", 0) == 0)
+        return m_booking.cancelElements(session, token.substr(2) + args);
+    if ((token == "I" || token == "IG") && alone)
+        return m_booking.ignore(session);
+    if (token == "PAT")
+        return m_booking.price(session, args);
+    if (token == "QT" && alone)
+        return m_queueDesk.counts();
+    if (token.rfind("QS", 0) == 0)
+        return m_queueDesk.start(session, token.substr(2) + args);
+    if (token == "QN" && alone)
+        return m_queueDesk.next(session);
+    if (token == "QD" && alone)
+        return m_queueDesk.leave(session);
     return kIllegalEntry;
 }
 
-std::string HostSimulator::availability(Session& session, const std::string& args,
+std::string HostSimulator::availability(HostSession& session, const std::string& args,
                                         const std::string& display) {
     static const std::regex pattern(
         R"(^[\s/:]*([A-Z]{3})[\s/]*([A-Z]{3})(?:[\s/]+(\d{1,2}[A-Z]{3}(?:\d{2})?))?\s*$)");
@@ -128,13 +177,15 @@ std::string HostSimulator::availability(Session& session, const std::string& arg
     session.origin = match[1];
     session.destination = match[2];
     session.date = date;
-    session.pages = flight_data::availabilityPages(session.origin, session.destination, date);
+    session.flights = flight_data::availabilityFlights(session.origin, session.destination, date);
+    session.pages = flight_data::availabilityPages(m_seats.withSeatsLeft(session.flights),
+                                                   session.origin, session.destination, date);
     session.page = 0;
     session.display = display;
     return session.pages.front();
 }
 
-std::string HostSimulator::fareQuote(Session& session, const std::string& args) {
+std::string HostSimulator::fareQuote(HostSession& session, const std::string& args) {
     static const std::regex pattern(R"(^[\s/:]*(?:([A-Z]{3})[\s/]*([A-Z]{3}))?\s*$)");
     std::smatch match;
     if (!std::regex_match(args, match, pattern) || (match[1].matched && match[1] == match[2]))
@@ -146,7 +197,7 @@ std::string HostSimulator::fareQuote(Session& session, const std::string& args) 
     return flight_data::fareQuote(session.origin, session.destination, session.date);
 }
 
-std::string HostSimulator::workArea(const Session& session) const {
+std::string HostSimulator::workArea(const HostSession& session) const {
     char first[96];
     std::snprintf(first, sizeof first, " A*  %-10s PID %-6u SIGNED IN %s\r\n",
                   session.username.substr(0, 10).c_str(), session.pid, session.signedInAt.c_str());
@@ -162,7 +213,7 @@ std::string HostSimulator::workArea(const Session& session) const {
     return text;
 }
 
-std::string HostSimulator::page(Session& session, int step) {
+std::string HostSimulator::page(HostSession& session, int step) {
     if (session.pages.empty())
         return "NO DISPLAY\r\n";
     if (step > 0 && session.page + 1 >= session.pages.size())
@@ -171,16 +222,6 @@ std::string HostSimulator::page(Session& session, int step) {
         return "FIRST PAGE\r\n";
     session.page = step > 0 ? session.page + 1 : session.page - 1;
     return session.pages[session.page];
-}
-
-std::string HostSimulator::cancel(const std::string& args) {
-    static const std::regex elements(R"(^[\s/:]*([0-9][0-9,\-]*)\s*$)");
-    std::smatch match;
-    if (trim(args).empty())
-        return "OK - CANCELLED\r\n";
-    if (!std::regex_match(args, match, elements))
-        return "CHECK ELEMENT NUMBER\r\n";
-    return "OK - ELEMENT " + match[1].str() + " CANCELLED\r\n";
 }
 
 std::string HostSimulator::newSessionId() {

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "account_list.h"
+#include "booking_desk.h"
+#include "host_session.h"
+#include "queue_board.h"
+#include "queue_desk.h"
+#include "record_store.h"
+#include "records_file.h"
+#include "seat_inventory.h"
 #include "travel_date.h"
 
 #include <map>
@@ -24,7 +31,11 @@ public:
         std::string message; // gateway's reason otherwise
     };
 
+    // Starts with the sample records on the queues.
     HostSimulator(AccountList accounts, travel_date::Date businessDate);
+
+    // Stores a record read from a records file; the host's error text, or empty.
+    std::string load(const LoadedRecord& loaded);
 
     ConnectResult connect(const std::string& username, const std::string& password);
     CommandResult command(const std::string& sessionId, const std::string& cmd);
@@ -32,30 +43,24 @@ public:
     bool disconnect(const std::string& sessionId);
 
 private:
-    struct Session {
-        std::string username;
-        std::string signedInAt;
-        unsigned pid = 0;
-        bool open = true;
-        std::vector<std::string> pages;
-        std::size_t page = 0;
-        std::string display; // the command that produced `pages`
-        std::string origin;
-        std::string destination;
-        travel_date::Date date{};
-    };
-
-    std::string run(Session& session, const std::string& cmd);
-    std::string availability(Session& session, const std::string& args, const std::string& display);
-    std::string fareQuote(Session& session, const std::string& args);
-    std::string workArea(const Session& session) const;
-    std::string page(Session& session, int step);
-    std::string cancel(const std::string& args);
+    std::string run(HostSession& session, const std::string& cmd);
+    std::string booking(HostSession& session, const std::string& entry, const std::string& token,
+                        const std::string& args);
+    std::string availability(HostSession& session, const std::string& args,
+                             const std::string& display);
+    std::string fareQuote(HostSession& session, const std::string& args);
+    std::string workArea(const HostSession& session) const;
+    std::string page(HostSession& session, int step);
     std::string newSessionId();
 
     AccountList m_accounts;
     travel_date::Date m_businessDate;
     std::mutex m_mutex;
-    std::map<std::string, Session> m_sessions;
+    std::map<std::string, HostSession> m_sessions;
     std::random_device m_entropy;
+    RecordStore m_store;
+    SeatInventory m_seats;
+    QueueBoard m_queues;
+    BookingDesk m_booking;
+    QueueDesk m_queueDesk;
 };

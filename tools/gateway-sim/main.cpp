@@ -4,12 +4,14 @@
 #include "assistant_rules.h"
 #include "gateway_server.h"
 #include "host_simulator.h"
+#include "records_file.h"
 #include "sim_options.h"
 #include "travel_date.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,20 @@ int main(int argc, char** argv) {
     // even across midnight.
     const travel_date::Date today = travel_date::today();
     HostSimulator host(std::move(accounts), today);
+    if (!options.recordsFile.empty()) {
+        try {
+            const std::vector<LoadedRecord> records = readRecordsFile(options.recordsFile, today);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (const std::string error = host.load(records[i]); !error.empty())
+                    throw std::runtime_error(options.recordsFile + ": record " +
+                                             std::to_string(i + 1) + " (" +
+                                             records[i].record.locator + "): " + error);
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "gateway-sim: %s\n", error.what());
+            return 2;
+        }
+    }
     AssistantRules assistant(today);
     GatewayServer server(options, host, assistant);
 

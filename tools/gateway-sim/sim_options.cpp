@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kValueOptions = {
-    "--port", "--latency",  "--jitter",    "--disconnect-delay", "--fail",
-    "--seed", "--accounts", "--demo-user", "--demo-password"};
+constexpr std::array<std::string_view, 10> kValueOptions = {
+    "--port", "--latency",  "--jitter",  "--disconnect-delay", "--fail",
+    "--seed", "--accounts", "--records", "--demo-user",        "--demo-password"};
 
 template <typename Number>
 Number parseNumber(const std::string& option, const std::string& text, Number low, Number high,
@@ -61,6 +61,8 @@ SimOptions SimOptions::parse(const std::vector<std::string>& args, const char* e
                                                       "an unsigned 64-bit number");
         else if (option == "--accounts")
             options.accountsFile = value;
+        else if (option == "--records")
+            options.recordsFile = value;
         else if (option == "--demo-user")
             options.demoUser = value;
         else
@@ -80,6 +82,7 @@ std::string SimOptions::usage() {
            "  --fail RATE         share of requests answered with HTTP 500 or broken JSON, 0..1\n"
            "  --seed N            seed for --fail and --jitter, for repeatable runs\n"
            "  --accounts FILE     more accounts, one \"username:password\" per line\n"
+           "  --records FILE      booking records to store at start (JSON, see the README)\n"
            "  --flood-answer      the host command FLOOD answers just under 16 MiB of line feeds\n"
            "  --demo-user NAME    demo account user (default demo)\n"
            "  --demo-password PW  demo account password (default demo123;\n"

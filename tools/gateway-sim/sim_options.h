@@ -15,6 +15,7 @@ struct SimOptions {
     double failRate = 0.0;
     std::optional<std::uint64_t> seed;
     std::string accountsFile;
+    std::string recordsFile; // invented booking records to store at start (JSON)
     std::string demoUser = "demo";
     std::string demoPassword = "demo123";
     bool help = false;
