@@ -250,9 +250,15 @@ def english_session(args, env, processes, dpy):
     screenshot(env, args.screenshots, "main-english.png", window)
 
     reader.press("AI settings")
-    reader.wait("the language choice", lambda: reader.named("Language / 界面语言"))
+    reader.wait("the confirm switch", lambda: reader.named("Confirm before running"))
     time.sleep(0.4)
     screenshot(env, args.screenshots, "settings-english.png", window)
+    # The language lives in the preferences window now.
+    xdotool(env, "key", "Escape")
+    hook.ask("focus-terminal")
+    xdotool(env, "key", "ctrl+alt+s")
+    reader.wait("the preferences' language page", lambda: reader.named("Language"))
+    xdotool(env, "key", "Escape")
     log("English names found; the terminal's own lines stay as the host sent them")
 
     end_program(program, dpy, window)

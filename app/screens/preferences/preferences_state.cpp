@@ -11,7 +11,7 @@
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
 #include "style/theme.h"
-#include "support/while_alive.h"
+#include "async/while_alive.h"
 
 PreferencesState::PreferencesState(QWidget* dialog, TerminalProvider* model)
     : QObject(dialog), m_dialog(dialog), m_model(model), m_language(InterfaceLanguage::nextStart()),
