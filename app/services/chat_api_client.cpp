@@ -41,7 +41,7 @@ QCoro::Task<ChatResponse> ChatApiClient::sendChat(QString message, QString sessi
     // Holding the screen text across the wait would make the next keystroke
     // copy the whole text.
     screenText = QString();
-    const http::Exchange exchange = co_await http::send(m_http, http::jsonRequest(url), "POST",
-                                                        body, m_timeout, m_maxReplyBytes);
+    const http::Exchange exchange = co_await http::sendConfidential(
+        m_http, http::jsonRequest(url), "POST", body, m_timeout, m_maxReplyBytes);
     co_return reply_readers::readChatReply(exchange);
 }

@@ -5,7 +5,9 @@
 #include "services/network_proxy.h"
 #include "services/user_agent.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
@@ -36,6 +38,20 @@ bool isTransportError(QNetworkReply::NetworkError error) {
         return false;
     return error < QNetworkReply::ContentAccessDenied ||
            error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+// The failures of a connection that a proxy in the way may have caused.
+bool mayBeTheProxy(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // How a body becomes text: one of the protocol's own rules, or a converter of
@@ -376,6 +392,15 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
         exchange.error = reply->errorString();
         if (exchange.error.isEmpty())
             exchange.error = QStringLiteral("no answer from the server");
+        // Qt tells a dead proxy from a dead server only by its wording ("Proxy
+        // connection refused", or the server's name as not found), the same
+        // codes as for the server behind a live proxy; a look at the proxy
+        // itself tells which it was.
+        if (mayBeTheProxy(error)) {
+            const QNetworkProxy proxy = NetworkProxy::proxyFor(request.url());
+            if (co_await NetworkProxy::isUnreachable(proxy))
+                exchange.error = NetworkProxy::unreachableText(proxy);
+        }
         co_return exchange;
     }
     if (reading->body.size() + reply->bytesAvailable() > maxReplyBytes) {
@@ -387,6 +412,33 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
     exchange.contentType = reply->rawHeader("Content-Type");
     exchange.body = std::exchange(reading->body, {});
     co_return exchange;
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString cleartextRefusal(const QUrl& url) {
+    if (url.scheme() != QLatin1String("http") || isLoopbackHost(url.host()))
+        return {};
+    return QCoreApplication::translate("http", "明文 http:// 只允许用于本机地址: %1")
+        .arg(url.host());
+}
+
+QCoro::Task<Exchange> sendConfidential(NetworkAccess network, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body,
+                                       std::chrono::milliseconds timeout, qint64 maxReplyBytes) {
+    const QString refusal = cleartextRefusal(request.url());
+    if (!refusal.isEmpty()) {
+        Exchange exchange;
+        exchange.error = refusal;
+        co_return exchange;
+    }
+    co_return co_await send(std::move(network), std::move(request), std::move(verb),
+                            std::move(body), timeout, maxReplyBytes);
 }
 
 QString tooLargeText(qint64 maxReplyBytes) {

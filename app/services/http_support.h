@@ -51,12 +51,28 @@ QNetworkRequest jsonRequest(const QUrl& url);
 // Sends `request` ("GET", "POST", ...) and waits for the whole answer, at most
 // `timeout`, with the client's User-Agent. Redirects are not followed: a 3xx is
 // an answer like any other. A proxy that wants credentials it did not get (or
-// refuses those it got) fails the exchange with NetworkProxy::refusedText().
+// refuses those it got) fails the exchange with NetworkProxy::refusedText(), one
+// that refuses the connection or has no address with NetworkProxy::unreachableText().
 // The body is read as it arrives; one longer than `maxReplyBytes` is abandoned
 // and the exchange fails with a message saying so. Never throws.
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,
                            QByteArray body, std::chrono::milliseconds timeout,
                            qint64 maxReplyBytes = kMaxReplyBytes);
+
+// As send(), for requests that carry what no one else may read (passwords,
+// session ids, keys): a plain http:// address other than this machine fails
+// with cleartextRefusal() before anything is sent. (Plain http:// never goes
+// through a proxy; see NetworkProxy.)
+QCoro::Task<Exchange> sendConfidential(NetworkAccess network, QNetworkRequest request,
+                                       QByteArray verb, QByteArray body,
+                                       std::chrono::milliseconds timeout,
+                                       qint64 maxReplyBytes = kMaxReplyBytes);
+
+// localhost, 127.0.0.0/8 or ::1.
+bool isLoopbackHost(const QString& host);
+// Why `url` may not carry such a request: a plain http:// address whose host
+// is not loopback. Empty when it may.
+QString cleartextRefusal(const QUrl& url);
 
 // "the answer is larger than 16 MiB" for a limit of 16 MiB.
 QString tooLargeText(qint64 maxReplyBytes);

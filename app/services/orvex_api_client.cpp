@@ -18,16 +18,16 @@ OrvexApiClient::~OrvexApiClient() = default;
 QCoro::Task<ConnectResponse> OrvexApiClient::connect(ConnectRequest request) {
     const QUrl url(m_baseUrl + QStringLiteral("/connect"));
     const http::Exchange exchange =
-        co_await http::send(m_http, http::jsonRequest(url), "POST", http::dump(request.toJson()),
-                            m_timeout, m_maxReplyBytes);
+        co_await http::sendConfidential(m_http, http::jsonRequest(url), "POST",
+                                        http::dump(request.toJson()), m_timeout, m_maxReplyBytes);
     co_return reply_readers::readConnectReply(exchange);
 }
 
 QCoro::Task<CommandResponse> OrvexApiClient::sendCommand(CommandRequest request) {
     const QUrl url(m_baseUrl + QStringLiteral("/command"));
     const http::Exchange exchange =
-        co_await http::send(m_http, http::jsonRequest(url), "POST", http::dump(request.toJson()),
-                            m_timeout, m_maxReplyBytes);
+        co_await http::sendConfidential(m_http, http::jsonRequest(url), "POST",
+                                        http::dump(request.toJson()), m_timeout, m_maxReplyBytes);
     co_return reply_readers::readCommandReply(exchange);
 }
 
@@ -35,7 +35,7 @@ QCoro::Task<void> OrvexApiClient::disconnect(QString sessionId) {
     const QUrl url(m_baseUrl + QStringLiteral("/disconnect"));
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["session_id"] = http::toStd(sessionId);
-    const http::Exchange exchange = co_await http::send(
+    const http::Exchange exchange = co_await http::sendConfidential(
         m_http, http::jsonRequest(url), "POST", http::dump(body), m_timeout, m_maxReplyBytes);
     if (exchange.failed())
         throw GatewayTransportError(exchange.error.toStdString());
@@ -43,7 +43,7 @@ QCoro::Task<void> OrvexApiClient::disconnect(QString sessionId) {
 
 QCoro::Task<QString> OrvexApiClient::fetchAd() {
     const QUrl url(m_baseUrl + QStringLiteral("/ad"));
-    const http::Exchange exchange = co_await http::send(m_http, http::jsonRequest(url), "GET", {},
-                                                        m_adTimeout, m_maxReplyBytes);
+    const http::Exchange exchange = co_await http::sendConfidential(
+        m_http, http::jsonRequest(url), "GET", {}, m_adTimeout, m_maxReplyBytes);
     co_return reply_readers::readAdReply(exchange);
 }

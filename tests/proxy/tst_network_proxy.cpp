@@ -164,6 +164,7 @@ public:
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = nextPendingConnection();
+            ++connections;
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 received += socket->readAll();
                 if (received.contains("\r\n\r\n"))
@@ -172,6 +173,7 @@ public:
         });
     }
     QByteArray received;
+    int connections = 0;
 };
 
 // Requests the proxy carried to `port`: tunnels it opened, plain requests it forwarded.
@@ -239,6 +241,16 @@ Outcome runDay(const TestGatewayServer& server) {
     return outcome;
 }
 
+// What disconnect threw, empty when it did not.
+QCoro::Task<QString> disconnectError(OrvexApiClient& gateway) {
+    try {
+        co_await gateway.disconnect(QStringLiteral("S1"));
+    } catch (const GatewayTransportError& error) {
+        co_return QString::fromStdString(error.what());
+    }
+    co_return QString();
+}
+
 // The version in the project's own CMakeLists.txt.
 QByteArray projectVersion() {
     QFile file(qEnvironmentVariable("SABLO_SOURCE_DIR") + QStringLiteral("/CMakeLists.txt"));
@@ -286,6 +298,12 @@ private slots:
             << int(Mode::System) << QStringLiteral("example.org,127.0.0.1") << true << false;
         QTest::newRow("system, no_proxy names another host")
             << int(Mode::System) << QStringLiteral("example.org") << true << true;
+        QTest::newRow("system, no_proxy *")
+            << int(Mode::System) << QStringLiteral("*") << true << false;
+        QTest::newRow("system, no_proxy names the range")
+            << int(Mode::System) << QStringLiteral("10.0.0.0/8, 127.0.0.0/8") << true << false;
+        QTest::newRow("system, no_proxy is no suffix of an address")
+            << int(Mode::System) << QStringLiteral("0.0.1") << true << true;
         QTest::newRow("system, nothing set") << int(Mode::System) << QString() << false << false;
         QTest::newRow("none, https_proxy set") << int(Mode::None) << QString() << true << false;
         QTest::newRow("manual, nothing set") << int(Mode::Manual) << QString() << false << true;
@@ -341,30 +359,23 @@ private slots:
     // A proxy that asks for credentials gets the stored ones once; without them, or
     // when it refuses them, every request fails with the refusal and nothing loops.
     void proxyAuthentication_data() {
-        QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("asks"); // requests refused, 0 when accepted
         const QString alice = QStringLiteral("alice");
         const QString right = QStringLiteral("s3cret");
         const QString wrong = QStringLiteral("guess");
-        for (const bool tls : {true, false}) {
-            const char* scheme = tls ? "https" : "http";
-            QTest::addRow("%s, right credentials", scheme) << tls << alice << right << 0;
-            // Each of the three requests is tried bare, then once with the credentials.
-            QTest::addRow("%s, wrong password", scheme) << tls << alice << wrong << 6;
-            QTest::addRow("%s, wrong user", scheme) << tls << QStringLiteral("bob") << right << 6;
-            QTest::addRow("%s, no credentials", scheme) << tls << QString() << QString() << 3;
-        }
+        QTest::newRow("right credentials") << alice << right << 0;
+        // Each of the three requests is tried bare, then once with the credentials.
+        QTest::newRow("wrong password") << alice << wrong << 6;
+        QTest::newRow("wrong user") << QStringLiteral("bob") << right << 6;
+        QTest::newRow("no credentials") << QString() << QString() << 3;
     }
 
     void proxyAuthentication() {
-        QFETCH(bool, tls);
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(int, asks);
-        if (!tls)
-            server = scriptedServer(nullptr);
         Squid proxy;
         const QString failure = proxy.start(QStringLiteral("alice"), QStringLiteral("s3cret"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -398,6 +409,139 @@ private slots:
         QCOMPARE(lines.size(), asks);
         for (const QByteArray& line : lines)
             QVERIFY2(line.contains(" TCP_DENIED/407 "), line.constData());
+    }
+
+    // Plain http:// (the simulator on this machine) is read by whoever carries
+    // it: it goes directly whatever the proxy choice.
+    void plainHttpNeverMeetsAProxy_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArrayList>("environment"); // variables set to the proxy
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::newRow("system, http_proxy, no_proxy *")
+            << int(Mode::System) << QByteArrayList{"http_proxy"} << QByteArray("*");
+        QTest::newRow("system, http_proxy")
+            << int(Mode::System) << QByteArrayList{"http_proxy"} << QByteArray();
+        QTest::newRow("system, every variable")
+            << int(Mode::System)
+            << QByteArrayList{"http_proxy", "HTTP_PROXY", "https_proxy", "all_proxy", "ALL_PROXY"}
+            << QByteArray();
+        QTest::newRow("manual") << int(Mode::Manual) << QByteArrayList{} << QByteArray();
+        QTest::newRow("manual, http_proxy too")
+            << int(Mode::Manual) << QByteArrayList{"http_proxy"} << QByteArray();
+    }
+
+    void plainHttpNeverMeetsAProxy() {
+        QFETCH(int, mode);
+        QFETCH(QByteArrayList, environment);
+        QFETCH(QByteArray, noProxy);
+        server = scriptedServer(nullptr);
+        RecordingProxy proxy;
+        const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.serverPort());
+        for (const QByteArray& name : environment)
+            qputenv(name.constData(), proxyUrl);
+        if (!noProxy.isEmpty())
+            qputenv("no_proxy", noProxy);
+        NetworkProxy::apply(Mode(mode) == Mode::Manual ? manual(proxy.serverPort())
+                                                       : ofMode(Mode(mode)));
+
+        const Outcome outcome = runDay(*server);
+        QCOMPARE(proxy.connections, 0);
+        QVERIFY2(outcome.connected.success,
+                 qPrintable(outcome.connected.message.value_or(QString())));
+        QVERIFY(outcome.command.success);
+        QVERIFY(outcome.chat.isExplain());
+        QCOMPARE(server->requestCount(), 3);
+    }
+
+    // Beyond this machine plain http:// would carry the password in clear:
+    // refused before a byte is sent, to the proxy or anywhere.
+    void plainHttpBeyondLoopbackIsRefused() {
+        RecordingProxy proxy;
+        NetworkProxy::apply(manual(proxy.serverPort()));
+        const QString baseUrl = QStringLiteral("http://10.0.0.5:8787/api/v1");
+        OrvexApiClient gateway(baseUrl, std::chrono::seconds(5));
+        ChatApiClient assistant(baseUrl, std::chrono::seconds(5));
+
+        const QString refusal = QStringLiteral("明文 http:// 只允许用于本机地址: 10.0.0.5");
+        const ConnectResponse connected = QCoro::waitFor(gateway.connect(sampleConnect()));
+        QCOMPARE(connected.success, false);
+        QCOMPARE(connected.message, std::optional<QString>("Connection failed: " + refusal));
+        const CommandResponse command = QCoro::waitFor(
+            gateway.sendCommand(CommandRequest{QStringLiteral("S1"), QStringLiteral("AV")}));
+        QCOMPARE(command.message, std::optional<QString>("Command failed: " + refusal));
+        const ChatResponse chat = QCoro::waitFor(
+            assistant.sendChat(QStringLiteral("hi"), QStringLiteral("S1"), sampleLlm, QString()));
+        QCOMPARE(chat.type, QStringLiteral("error"));
+        QCOMPARE(chat.message, std::optional<QString>("请求失败: " + refusal));
+        QCOMPARE(QCoro::waitFor(gateway.fetchAd()), QString());
+        QCOMPARE(QCoro::waitFor(disconnectError(gateway)), refusal);
+        QTest::qWait(50);
+        QCOMPARE(proxy.connections, 0);
+    }
+
+    // A proxy that cannot be reached is named, so it does not read as a dead gateway.
+    void deadProxyIsNamed_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("host"); // the manual proxy's
+        QTest::addColumn<QByteArray>("httpsProxy");
+        QTest::addColumn<QString>("named");
+        const int closed = TestGatewayServer::closedPort();
+        const QString loopback = QStringLiteral("127.0.0.1:%1").arg(closed);
+        QTest::newRow("manual, closed port")
+            << int(Mode::Manual) << QStringLiteral("127.0.0.1") << QByteArray() << loopback;
+        QTest::newRow("manual, unresolvable host")
+            << int(Mode::Manual) << QStringLiteral("proxy.invalid") << QByteArray()
+            << QStringLiteral("proxy.invalid:%1").arg(closed);
+        QTest::newRow("system, closed port")
+            << int(Mode::System) << QString() << "http://127.0.0.1:" + QByteArray::number(closed)
+            << loopback;
+        QTest::newRow("system, with credentials, closed port")
+            << int(Mode::System) << QString()
+            << "http://alice:pr0xy-s3cret@127.0.0.1:" + QByteArray::number(closed) << loopback;
+        QTest::newRow("system, unresolvable host")
+            << int(Mode::System) << QString() << QByteArray("proxy.invalid:3128")
+            << QStringLiteral("proxy.invalid:3128");
+    }
+
+    void deadProxyIsNamed() {
+        QFETCH(int, mode);
+        QFETCH(QString, host);
+        QFETCH(QByteArray, httpsProxy);
+        QFETCH(QString, named);
+        if (!httpsProxy.isEmpty())
+            qputenv("https_proxy", httpsProxy);
+        ProxySettings settings = ofMode(Mode(mode));
+        if (Mode(mode) == Mode::Manual) {
+            settings = manual(named.section(QLatin1Char(':'), -1).toInt(), QStringLiteral("alice"),
+                              QStringLiteral("pr0xy-s3cret"));
+            settings.host = host;
+        }
+        NetworkProxy::apply(settings);
+
+        const QString unreachable = QStringLiteral("代理服务器无法连接: ") + named;
+        const Outcome outcome = runDay(*server);
+        QCOMPARE(outcome.connected.success, false);
+        QCOMPARE(outcome.connected.message,
+                 std::optional<QString>("Connection failed: " + unreachable));
+        QCOMPARE(outcome.command.message, std::optional<QString>("Command failed: " + unreachable));
+        QCOMPARE(outcome.chat.message, std::optional<QString>("请求失败: " + unreachable));
+        QCOMPARE(server->requestCount(), 0);
+    }
+
+    // Behind a live proxy a dead gateway still reads as one.
+    void deadGatewayBehindALiveProxyIsNoDeadProxy() {
+        Squid proxy;
+        const QString failure = proxy.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        NetworkProxy::apply(manual(proxy.port()));
+        OrvexApiClient gateway(
+            QStringLiteral("https://127.0.0.1:%1/api/v1").arg(TestGatewayServer::closedPort()),
+            std::chrono::seconds(20));
+        const ConnectResponse response = QCoro::waitFor(gateway.connect(sampleConnect()));
+        QVERIFY(!response.success);
+        const QString message = response.message.value_or(QString());
+        QVERIFY2(message.startsWith(QStringLiteral("Connection failed: ")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("代理服务器")), qPrintable(message));
     }
 
     // The settings page's connection test goes the same way.

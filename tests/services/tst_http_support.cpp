@@ -22,6 +22,8 @@ private slots:
     void statusMessageShowsTheStartOfTheBody_data();
     void statusMessageShowsTheStartOfTheBody();
     void tooLargeTextNamesTheLimit();
+    void cleartextRefusal_data();
+    void cleartextRefusal();
 };
 
 void TstHttpSupport::decodeBody_data() {
@@ -309,6 +311,40 @@ void TstHttpSupport::tooLargeTextNamesTheLimit() {
              QStringLiteral("the answer is larger than 16 MiB"));
     QCOMPARE(http::tooLargeText(4096), QStringLiteral("the answer is larger than 4 KiB"));
     QCOMPARE(http::tooLargeText(1000), QStringLiteral("the answer is larger than 1000 bytes"));
+}
+
+void TstHttpSupport::cleartextRefusal_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("refusedHost"); // empty when allowed
+    QTest::newRow("127.0.0.1") << QStringLiteral("http://127.0.0.1:8787/api/v1") << QString();
+    QTest::newRow("elsewhere in 127/8") << QStringLiteral("http://127.45.6.7/api/v1") << QString();
+    QTest::newRow("localhost") << QStringLiteral("http://localhost:8787/api/v1") << QString();
+    QTest::newRow("LOCALHOST") << QStringLiteral("http://LOCALHOST/api/v1") << QString();
+    QTest::newRow("::1") << QStringLiteral("http://[::1]:8787/api/v1") << QString();
+    QTest::newRow("https anywhere") << QStringLiteral("https://10.0.0.5/api/v1") << QString();
+    QTest::newRow("private address")
+        << QStringLiteral("http://10.0.0.5:8787/api/v1") << QStringLiteral("10.0.0.5");
+    QTest::newRow("name") << QStringLiteral("http://gw.example/api/v1")
+                          << QStringLiteral("gw.example");
+    QTest::newRow("name that starts like loopback")
+        << QStringLiteral("http://127.0.0.1.gw.example/api/v1")
+        << QStringLiteral("127.0.0.1.gw.example");
+    QTest::newRow("name that starts with localhost")
+        << QStringLiteral("http://localhost.gw.example/") << QStringLiteral("localhost.gw.example");
+    QTest::newRow("any address") << QStringLiteral("http://0.0.0.0:8787/")
+                                 << QStringLiteral("0.0.0.0");
+    QTest::newRow("IPv6 elsewhere")
+        << QStringLiteral("http://[fd00::1]/") << QStringLiteral("fd00::1");
+}
+
+void TstHttpSupport::cleartextRefusal() {
+    QFETCH(QString, url);
+    QFETCH(QString, refusedHost);
+    const QString refusal = http::cleartextRefusal(QUrl(url));
+    if (refusedHost.isEmpty())
+        QCOMPARE(refusal, QString());
+    else
+        QCOMPARE(refusal, QStringLiteral("明文 http:// 只允许用于本机地址: ") + refusedHost);
 }
 
 QTEST_GUILESS_MAIN(TstHttpSupport)
