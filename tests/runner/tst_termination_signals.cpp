@@ -1,8 +1,14 @@
 #include "termination_signals.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -11,10 +17,79 @@ void earlierHandler(int signal) {
     s_earlier = signal;
 }
 
+// When the signal is sent to the program, counted from its start.
+enum class Moment {
+    AfterDelay,    // the row's delay after the process has started
+    HandlerCaught, // as soon as the process catches SIGTERM
+    FirstFrame,    // once the window is on the screen
+    OverAndOver,   // at the first frame, then every 2 ms until the program has ended
+};
+
+// A private X server, so the program runs on the real platform and its window
+// can be seen appearing.
+struct XServer {
+    QProcess process;
+    QString display;
+
+    ~XServer() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    QString start() {
+        // -displayfd 1: the display's number comes on standard output once it listens.
+        process.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
+        if (!process.waitForStarted(10000))
+            return QStringLiteral("Xvfb did not start: ") + process.errorString();
+        const QDeadlineTimer deadline(10000);
+        QByteArray number;
+        while (!number.endsWith('\n') && !deadline.hasExpired() &&
+               process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            number += process.readAllStandardOutput();
+        }
+        if (!number.endsWith('\n'))
+            return QStringLiteral("Xvfb gave no display: ") + process.readAllStandardError();
+        display = ':' + QString::fromLatin1(number.trimmed());
+        return {};
+    }
+};
+
+bool windowShown(const QString& display) {
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Sablo$"});
+    return search.waitForFinished(5000) && search.exitCode() == 0;
+}
+
+// The process has a handler for SIGTERM (the caught-signals mask of /proc).
+bool catchesSigterm(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+bool appLibraryLoaded(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/data/app.so");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Moment)
 
 class TstTerminationSignals : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<XServer> m_x;
 
 private slots:
     // The signal reaches the callback on the UI thread, from the event loop,
@@ -85,6 +160,105 @@ private slots:
         TerminationSignals second([](int) {});
         QVERIFY(first.isActive());
         QVERIFY(!second.isActive());
+    }
+
+    // Handlers taken for the whole process (as the program does first thing):
+    // a signal before any watcher waits for the first one, and one after a
+    // watcher has gone neither ends the process nor is lost. Runs after the
+    // tests above, which need the handlers to come and go.
+    void signalBeforeTheWatcherWaitsForIt() {
+        QVERIFY(TerminationSignals::installForProcess());
+        std::raise(SIGTERM);
+        QList<int> received;
+        {
+            TerminationSignals watcher([&received](int s) { received << s; });
+            QVERIFY(watcher.isActive());
+            QTRY_COMPARE(received, QList<int>{SIGTERM});
+        }
+        std::raise(SIGINT);
+        TerminationSignals next([&received](int s) { received << s; });
+        QTRY_COMPARE(received, (QList<int>{SIGTERM, SIGINT}));
+    }
+
+    // The real program ends with exit code 0 whenever the signal comes: in its
+    // first milliseconds (while the toolkit, the window and the app still
+    // load), once the window shows, and again and again while it winds down.
+    // Each moment a few times over, to catch a race.
+    void programEndsWithZero_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<Moment>("moment");
+        QTest::addColumn<int>("delay"); // ms, for AfterDelay
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+            const QByteArray prefix = QByteArray(name) + ", ";
+            QTest::newRow(prefix + "as soon as it is caught")
+                << signal << Moment::HandlerCaught << 0;
+            QTest::newRow(prefix + "20 ms") << signal << Moment::AfterDelay << 20;
+            QTest::newRow(prefix + "200 ms") << signal << Moment::AfterDelay << 200;
+            QTest::newRow(prefix + "after the first frame") << signal << Moment::FirstFrame << 0;
+            QTest::newRow(prefix + "over and over") << signal << Moment::OverAndOver << 0;
+        }
+    }
+    void programEndsWithZero() {
+        QFETCH(int, signal);
+        QFETCH(Moment, moment);
+        QFETCH(int, delay);
+        if (!m_x) {
+            m_x = std::make_unique<XServer>();
+            const QString error = m_x->start();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", m_x->display);
+        env.insert("HOME", home.path());
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env.insert(folder, home.filePath(folder));
+
+        bool caughtBeforeTheApp = false;
+        constexpr int kRuns = 3;
+        for (int run = 1; run <= kRuns; ++run) {
+            QProcess program;
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            program.start(qEnvironmentVariable("SABLO_BUILD_DIR") + "/sablo", {});
+            QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+            const qint64 pid = program.processId();
+            const QDeadlineTimer deadline(20000);
+            switch (moment) {
+            case Moment::AfterDelay:
+                QTest::qSleep(delay);
+                break;
+            case Moment::HandlerCaught:
+                while (!catchesSigterm(pid) && !deadline.hasExpired())
+                    QThread::yieldCurrentThread();
+                caughtBeforeTheApp = caughtBeforeTheApp || !appLibraryLoaded(pid);
+                break;
+            case Moment::FirstFrame:
+            case Moment::OverAndOver:
+                while (!windowShown(m_x->display) && !deadline.hasExpired())
+                    QTest::qSleep(20);
+                QVERIFY2(!deadline.hasExpired(), "the window appears");
+                break;
+            }
+            QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
+            ::kill(pid, signal);
+            if (moment == Moment::OverAndOver) {
+                while (!program.waitForFinished(2) && !deadline.hasExpired())
+                    ::kill(pid, signal);
+            }
+            const bool ended =
+                program.state() == QProcess::NotRunning || program.waitForFinished(10000);
+            const QByteArray output = program.readAll();
+            const QByteArray what = "run " + QByteArray::number(run) + ": " + output;
+            QVERIFY2(ended, what.constData());
+            QVERIFY2(program.exitStatus() == QProcess::NormalExit, what.constData());
+            QVERIFY2(program.exitCode() == 0, what.constData());
+        }
+        // The handlers are there before the app library loads (seen in at
+        // least one run: the program may pass that point between two looks).
+        if (moment == Moment::HandlerCaught)
+            QVERIFY(caughtBeforeTheApp);
     }
 };
 
