@@ -14,8 +14,9 @@ namespace {
 constexpr std::array<int, 2> kSignals{SIGTERM, SIGINT};
 int s_pipe[2] = {-1, -1};
 struct sigaction s_previous[kSignals.size()];
-// The handlers stay until the process ends (installForProcess was called).
+// installForProcess was called: the handlers stay until the process ends.
 bool s_forProcess = false;
+// One watcher reads the pipe at a time.
 bool s_watcherLive = false;
 
 // Async-signal-safe: one byte naming the signal. A full pipe drops it; the

@@ -25,8 +25,8 @@ public:
     // installForProcess). Without installForProcess it takes both signals'
     // handlers itself and puts the previous ones back when it is gone; after
     // it, the handlers stay to the process's end, so a signal while the
-    // program winds down cannot kill it either.
-    // Only one instance may be live at a time.
+    // program winds down cannot kill it either. An ignored signal stays
+    // ignored. Only one instance may be live at a time.
     explicit TerminationSignals(std::function<void(int signal)> onSignal,
                                 QObject* parent = nullptr);
     ~TerminationSignals() override;
