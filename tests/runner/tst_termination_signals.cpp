@@ -17,12 +17,11 @@ void earlierHandler(int signal) {
     s_earlier = signal;
 }
 
-// When the signal is sent to the program, counted from its start.
+// When the signal is sent to the program.
 enum class Moment {
-    AfterDelay,    // the row's delay after the process has started
-    HandlerCaught, // as soon as the process catches SIGTERM
-    FirstFrame,    // once the window is on the screen
-    OverAndOver,   // at the first frame, then every 2 ms until the program has ended
+    Caught,      // the row's delay after the process catches SIGTERM
+    FirstFrame,  // once the window is on the screen
+    OverAndOver, // at the first frame, then every 2 ms until the program has ended
 };
 
 // A private X server, so the program runs on the real platform and its window
@@ -32,27 +31,47 @@ struct XServer {
     QString display;
 
     ~XServer() {
-        process.kill();
+        // Asked to stop, it removes its lock and socket.
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
         process.waitForFinished(5000);
     }
 
     QString start() {
-        // -displayfd 1: the display's number comes on standard output once it listens.
-        process.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
-        if (!process.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start: ") + process.errorString();
-        const QDeadlineTimer deadline(10000);
-        QByteArray number;
-        while (!number.endsWith('\n') && !deadline.hasExpired() &&
-               process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            number += process.readAllStandardOutput();
+        // A display no server on this machine listens on, from the sockets the
+        // kernel lists: servers of other sessions may share the socket names
+        // without sharing /tmp, where Xvfb's own choice looks.
+        QFile sockets(QStringLiteral("/proc/net/unix"));
+        const QByteArray taken =
+            sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+        QString error;
+        for (int number = 347; number < 400; ++number) {
+            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            if (taken.contains(name + '\n'))
+                continue;
+            // -displayfd 1: the number comes on standard output once it listens.
+            process.start(QStringLiteral("Xvfb"),
+                          {':' + QString::number(number), "-displayfd", "1", "-screen", "0",
+                           "1400x900x24", "-nolisten", "tcp"});
+            if (!process.waitForStarted(10000))
+                return QStringLiteral("Xvfb did not start: ") + process.errorString();
+            const QDeadlineTimer deadline(10000);
+            QByteArray told;
+            while (!told.endsWith('\n') && !deadline.hasExpired() &&
+                   process.state() == QProcess::Running) {
+                process.waitForReadyRead(100);
+                told += process.readAllStandardOutput();
+            }
+            if (told.endsWith('\n')) {
+                display = ':' + QString::fromLatin1(told.trimmed());
+                return {};
+            }
+            error = QString::fromLocal8Bit(process.readAllStandardError());
+            process.kill();
+            process.waitForFinished(5000);
         }
-        if (!number.endsWith('\n'))
-            return QStringLiteral("Xvfb gave no display: ") + process.readAllStandardError();
-        display = ':' + QString::fromLatin1(number.trimmed());
-        return {};
+        return QStringLiteral("Xvfb found no free display: ") + error;
     }
 };
 
@@ -180,20 +199,22 @@ private slots:
         QTRY_COMPARE(received, (QList<int>{SIGTERM, SIGINT}));
     }
 
-    // The real program ends with exit code 0 whenever the signal comes: in its
-    // first milliseconds (while the toolkit, the window and the app still
-    // load), once the window shows, and again and again while it winds down.
-    // Each moment a few times over, to catch a race.
+    // The real program ends with exit code 0 whenever the signal comes: while
+    // the toolkit, the window and the app still load, once the window shows,
+    // and again and again while it winds down. Early moments are counted
+    // from the first one it can take a signal at (the first line of main;
+    // before it the system's loader is still mapping the libraries, 10 to
+    // 30 ms, longer on a busy machine). Each moment a few times over, to
+    // catch a race.
     void programEndsWithZero_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<Moment>("moment");
-        QTest::addColumn<int>("delay"); // ms, for AfterDelay
+        QTest::addColumn<int>("delay"); // ms, after it is caught
         for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
             const QByteArray prefix = QByteArray(name) + ", ";
-            QTest::newRow(prefix + "as soon as it is caught")
-                << signal << Moment::HandlerCaught << 0;
-            QTest::newRow(prefix + "20 ms") << signal << Moment::AfterDelay << 20;
-            QTest::newRow(prefix + "200 ms") << signal << Moment::AfterDelay << 200;
+            QTest::newRow(prefix + "as soon as it is caught") << signal << Moment::Caught << 0;
+            QTest::newRow(prefix + "20 ms after") << signal << Moment::Caught << 20;
+            QTest::newRow(prefix + "200 ms after") << signal << Moment::Caught << 200;
             QTest::newRow(prefix + "after the first frame") << signal << Moment::FirstFrame << 0;
             QTest::newRow(prefix + "over and over") << signal << Moment::OverAndOver << 0;
         }
@@ -226,19 +247,20 @@ private slots:
             const qint64 pid = program.processId();
             const QDeadlineTimer deadline(20000);
             switch (moment) {
-            case Moment::AfterDelay:
-                QTest::qSleep(delay);
-                break;
-            case Moment::HandlerCaught:
+            case Moment::Caught:
                 while (!catchesSigterm(pid) && !deadline.hasExpired())
                     QThread::yieldCurrentThread();
                 caughtBeforeTheApp = caughtBeforeTheApp || !appLibraryLoaded(pid);
+                QTest::qSleep(delay);
                 break;
             case Moment::FirstFrame:
             case Moment::OverAndOver:
-                while (!windowShown(m_x->display) && !deadline.hasExpired())
-                    QTest::qSleep(20);
-                QVERIFY2(!deadline.hasExpired(), "the window appears");
+                while (!windowShown(m_x->display) && !deadline.hasExpired() &&
+                       !program.waitForFinished(20)) {
+                }
+                QVERIFY2(windowShown(m_x->display),
+                         ("no window in run " + QByteArray::number(run) + ": " + program.readAll())
+                             .constData());
                 break;
             }
             QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
@@ -257,7 +279,7 @@ private slots:
         }
         // The handlers are there before the app library loads (seen in at
         // least one run: the program may pass that point between two looks).
-        if (moment == Moment::HandlerCaught)
+        if (moment == Moment::Caught)
             QVERIFY(caughtBeforeTheApp);
     }
 };
