@@ -1,9 +1,9 @@
 #include "termination_signals.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -39,6 +39,8 @@ struct XServer {
     }
 
     QString start() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return QStringLiteral("xdotool is missing: it tells when the window shows");
         // A display no server on this machine listens on, from the sockets the
         // kernel lists: servers of other sessions may share the socket names
         // without sharing /tmp, where Xvfb's own choice looks.
