@@ -98,6 +98,10 @@ void HostWindow::savePlacement() const {
 }
 
 void HostWindow::showAsRemembered() {
+    // A close asked for before the first frame (a signal at start) keeps the
+    // window off the screen.
+    if (m_closing)
+        return;
     if (m_restoreMaximized && windowHandle())
         windowHandle()->showMaximized();
     else

@@ -11,6 +11,11 @@
 
 #ifndef _WIN32
 int main(int argc, char** argv) {
+    // Log-out, `systemctl stop`, `kill` and Ctrl+C end the session as a close
+    // does, whenever they come: one that arrives while the toolkit, the window
+    // or the app is still starting waits until the loop runs.
+    TerminationSignals::installForProcess();
+
     // The arguments after the program path, before the toolkit takes its own.
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
@@ -23,7 +28,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.SetQuitWhenClosed(true);
-    // Log-out, `systemctl stop`, `kill` and Ctrl+C end the session as a close does.
     TerminationSignals termination([&window](int) { window.RequestClose(); });
     return application.exec() == 0 ? 0 : 1;
 }

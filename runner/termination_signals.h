@@ -13,10 +13,20 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
-    // `onSignal` runs on this object's thread, once per signal received. A
-    // signal that was ignored when the program started stays ignored.
-    // Only one instance may be live at a time; it owns both signals' handlers
-    // until it is gone, when the previous ones are put back.
+    // Takes both signals for the rest of the process, before any Qt object
+    // exists (first thing in main): a signal from then on waits in the pipe
+    // until a watcher reads it, so a program still starting is not killed and
+    // the request is not lost. Needs no Qt; false when the pipe could not be
+    // made. A signal ignored when the program started stays ignored.
+    static bool installForProcess();
+
+    // `onSignal` runs on this object's thread, once per signal received,
+    // including those that arrived before it was made (after
+    // installForProcess). Without installForProcess it takes both signals'
+    // handlers itself and puts the previous ones back when it is gone; after
+    // it, the handlers stay to the process's end, so a signal while the
+    // program winds down cannot kill it either. An ignored signal stays
+    // ignored. Only one instance may be live at a time.
     explicit TerminationSignals(std::function<void(int signal)> onSignal,
                                 QObject* parent = nullptr);
     ~TerminationSignals() override;
@@ -30,4 +40,5 @@ private:
     std::function<void(int)> m_onSignal;
     QSocketNotifier* m_notifier = nullptr;
     bool m_active = false;
+    bool m_ownsHandlers = false;
 };

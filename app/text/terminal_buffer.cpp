@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kJournalCap = 512;
 
 // Grapheme boundaries are looked for within the offset's line and this far
-// around it, so a key costs little on a huge line.
+// around it, so a key costs little on a huge line (a character longer than
+// that is taken code point by code point).
 constexpr qsizetype kBoundaryReach = 256;
 
 // Characters that always stand alone: no mark, joiner or selector attaches to
@@ -21,6 +22,25 @@ constexpr qsizetype kBoundaryReach = 256;
 bool isSimple(QChar c) {
     const char16_t u = c.unicode();
     return u < 0x0300 || (u >= 0x3400 && u < 0xA000);
+}
+
+// Code points around `at`: a position between the halves of a surrogate pair
+// belongs to the pair's start; a lone half is a code point of its own.
+bool splitsPair(QStringView text, qsizetype at) {
+    return at > 0 && at < text.size() && text[at].isLowSurrogate() &&
+           text[at - 1].isHighSurrogate();
+}
+qsizetype codePointStart(QStringView text, qsizetype at) {
+    return splitsPair(text, at) ? at - 1 : at;
+}
+qsizetype codePointEnd(QStringView text, qsizetype at) {
+    return splitsPair(text, at) ? at + 1 : at;
+}
+qsizetype codePointBefore(QStringView text, qsizetype at) {
+    return codePointStart(text, at - 1);
+}
+qsizetype codePointAfter(QStringView text, qsizetype at) {
+    return codePointEnd(text, at + 1);
 }
 
 // A branch-free loop the compiler turns into vector compares: an answer of
@@ -414,35 +434,61 @@ TerminalBuffer::Graphemes TerminalBuffer::graphemesAround(qsizetype offset) cons
     if (simpleBoundary(offset) && simpleBoundary(offset - 1) && simpleBoundary(offset + 1))
         return Graphemes{offset, std::max<qsizetype>(offset - 1, 0), std::min(offset + 1, length)};
 
-    // The line around the offset, but no further than the reach on each side.
-    const qsizetype reachBack = std::max<qsizetype>(0, offset - kBoundaryReach);
-    const qsizetype feedBefore =
-        QStringView(m_text).mid(reachBack, offset - reachBack).lastIndexOf(u'\n');
+    // The line around the offset, but no further than the reach on each side,
+    // and never half a surrogate pair at either edge.
+    const QStringView text(m_text);
+    const qsizetype reachBack =
+        codePointStart(text, std::max<qsizetype>(0, offset - kBoundaryReach));
+    const qsizetype feedBefore = text.mid(reachBack, offset - reachBack).lastIndexOf(u'\n');
     const qsizetype from = feedBefore < 0 ? reachBack : reachBack + feedBefore + 1;
-    const qsizetype reachOn = std::min(length, offset + kBoundaryReach);
-    const qsizetype feedAfter = QStringView(m_text).mid(offset, reachOn - offset).indexOf(u'\n');
+    const qsizetype reachOn = codePointEnd(text, std::min(length, offset + kBoundaryReach));
+    const qsizetype feedAfter = text.mid(offset, reachOn - offset).indexOf(u'\n');
     const qsizetype to = feedAfter < 0 ? reachOn : offset + feedAfter;
-    const bool atLineStart = offset == 0 || m_text.at(offset - 1) == u'\n';
-    const bool atLineEnd = offset == length || m_text.at(offset) == u'\n';
+    const bool atLineStart = offset == 0 || text[offset - 1] == u'\n';
+    const bool atLineEnd = offset == length || text[offset] == u'\n';
+    // An edge of the window is a boundary of the text only where its line
+    // begins or ends or between two simple characters; elsewhere the finder
+    // takes it for one although the character may go on beyond it.
+    const bool fromKnown = from == 0 || text[from - 1] == u'\n' || simpleBoundary(from);
+    const bool toKnown = to == length || text[to] == u'\n' || simpleBoundary(to);
 
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                               QStringView(m_text).mid(from, to - from));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(from, to - from));
+    // The boundary before or after `offset`, or -1 when it is out of sight.
+    const auto before = [&] {
+        finder.setPosition(offset - from);
+        const qsizetype found = finder.toPreviousBoundary();
+        return found < 0 || (found == 0 && !fromKnown) ? -1 : found + from;
+    };
+    const auto after = [&] {
+        finder.setPosition(offset - from);
+        const qsizetype found = finder.toNextBoundary();
+        return found < 0 || (found + from == to && !toKnown) ? -1 : found + from;
+    };
+
     Graphemes result;
     finder.setPosition(offset - from);
-    result.atOrBefore =
-        finder.isAtBoundary() ? offset : std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
+    // Inside a character longer than the window, its code points stand in
+    // for whole characters: a cursor there stays where it is and moves, like
+    // Backspace and Delete, one code point at a time.
+    bool inLongCharacter = false;
+    if (finder.isAtBoundary()) {
+        result.atOrBefore = offset;
+    } else {
+        const qsizetype start = before();
+        inLongCharacter = start < 0 || after() < 0;
+        result.atOrBefore = inLongCharacter ? codePointStart(text, offset) : start;
+    }
     if (atLineStart) {
         result.previous = std::max<qsizetype>(offset - 1, 0);
     } else {
-        finder.setPosition(offset - from);
-        result.previous = std::max<qsizetype>(finder.toPreviousBoundary(), 0) + from;
+        const qsizetype found = inLongCharacter ? -1 : before();
+        result.previous = found < 0 ? codePointBefore(text, offset) : found;
     }
     if (atLineEnd) {
         result.next = std::min(offset + 1, length);
     } else {
-        finder.setPosition(offset - from);
-        const qsizetype next = finder.toNextBoundary();
-        result.next = next < 0 ? to : next + from;
+        const qsizetype found = inLongCharacter ? -1 : after();
+        result.next = found < 0 ? codePointAfter(text, offset) : found;
     }
     return result;
 }

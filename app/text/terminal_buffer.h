@@ -136,7 +136,10 @@ public:
     qsizetype promptBefore(qsizetype offset) const;
 
     // Whole characters around `offset`: the boundary at or before it, the one
-    // before that, and the next one after it. A line feed is a character of its own.
+    // before it, and the next one after it. A line feed is a character of its
+    // own. Found by looking around `offset` only: inside a character too long
+    // for that (a letter with hundreds of marks), its code points count as
+    // characters. Never between the halves of a surrogate pair.
     struct Graphemes {
         qsizetype atOrBefore = 0;
         qsizetype previous = 0;

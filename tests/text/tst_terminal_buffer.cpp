@@ -19,6 +19,51 @@ void fill(TerminalBuffer& buffer, const QString& text) {
     buffer.replace(0, buffer.size(), text);
 }
 
+QString repeated(const QString& piece, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Where `text` holds half a surrogate pair on its own, or -1.
+qsizetype loneSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+bool onCodePoint(QStringView text, qsizetype at) {
+    return !(at > 0 && at < text.size() && text[at].isLowSurrogate() &&
+             text[at - 1].isHighSurrogate());
+}
+
+// The keys as the screen takes them to the buffer: Left and Backspace to the
+// boundary before the cursor, Delete to the one after it, Right past the
+// character the next boundary falls in.
+void keyLeft(TerminalBuffer& buffer) {
+    buffer.setCursor(buffer.graphemesAround(buffer.cursor()).previous);
+}
+void keyRight(TerminalBuffer& buffer) {
+    qsizetype target = buffer.graphemesAround(buffer.cursor()).next;
+    if (const TerminalBuffer::Graphemes around = buffer.graphemesAround(target);
+        around.atOrBefore != target)
+        target = around.next;
+    buffer.setCursor(target);
+}
+void keyBackspace(TerminalBuffer& buffer) {
+    const qsizetype previous = buffer.graphemesAround(buffer.cursor()).previous;
+    buffer.replace(previous, buffer.cursor() - previous, {});
+}
+void keyDelete(TerminalBuffer& buffer) {
+    const qsizetype cursor = buffer.cursor();
+    buffer.replace(cursor, buffer.graphemesAround(cursor).next - cursor, {});
+}
+
 // Marks as the rule reads, one code unit at a time: a removal takes the unit
 // at the edit's position again and again, an insertion puts its units in one
 // after another. A mark on a removed unit collapses or is dropped; a mark at
@@ -92,6 +137,8 @@ private slots:
     void graphemes();
     void overwriteWholeCharacters_data();
     void overwriteWholeCharacters();
+    void wholeCharactersAtAnyLength_data();
+    void wholeCharactersAtAnyLength();
     void characterCount_data();
     void characterCount();
     void lines_data();
@@ -446,6 +493,90 @@ void TstTerminalBuffer::overwriteWholeCharacters() {
     const qsizetype end = buffer.charactersForward(offset, TerminalBuffer::characterCount(typed));
     buffer.replace(offset, end - offset, typed);
     QCOMPARE(buffer.text(), expected);
+}
+
+// Characters longer than the window the buffer looks in, and the window's edge
+// on either half of a pair: every offset, each key walked from one end to the
+// other, never leaves half a pair, never stops the cursor between two halves,
+// and always gets on. Where `step` is given, each Right and each Backspace
+// takes exactly that many code units: whole characters, as on a short line.
+void TstTerminalBuffer::wholeCharactersAtAnyLength_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("step");
+
+    const QString acute = QStringLiteral("\u0301");
+    const QString tag = QString::fromUcs4(U"\U000E0041"); // a mark of two code units
+    const QString man = QString::fromUcs4(U"\U0001F468");
+    const QString flag = QString::fromUcs4(U"\U0001F1EB\U0001F1F7");
+    QTest::newRow("e + 600 accents") << "e" + repeated(acute, 600) << 0LL;
+    // From the end, the window begins 256 units back: on a pair's second half...
+    QTest::newRow("a + 200 tag marks + accent") << "a" + repeated(tag, 200) + acute << 0LL;
+    // ... or, one unit further on, on its first.
+    QTest::newRow("a + 200 tag marks + 2 accents")
+        << "a" + repeated(tag, 200) + acute + acute << 0LL;
+    QTest::newRow("x + 150 accents and tag marks") << "x" + repeated(acute + tag, 150) << 0LL;
+    QTest::newRow("a + 128 tag marks, just past the window, + b")
+        << "a" + repeated(tag, 128) + "b" << 0LL;
+    QTest::newRow("151 men joined by ZWJ")
+        << repeated(man + QStringLiteral("\u200D"), 150) + man << 0LL;
+    QTest::newRow("among lines") << "> ok\n> a" + repeated(tag, 300) + "z\nnext" << 0LL;
+    QTest::newRow("150 flags") << repeated(flag, 150) << 4LL;
+    QTest::newRow("200 thumbs with skin tone") << repeated(kThumb, 200) << 4LL;
+}
+
+void TstTerminalBuffer::wholeCharactersAtAnyLength() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, step);
+    const auto where = [](const char* key, qsizetype at) {
+        return QByteArray(key) + " at " + QByteArray::number(at);
+    };
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const TerminalBuffer::Graphemes around = buffer.graphemesAround(at);
+        for (const qsizetype boundary : {around.atOrBefore, around.previous, around.next})
+            QVERIFY2(onCodePoint(text, boundary), where("boundary", at));
+        QVERIFY2(around.atOrBefore <= at, where("at or before", at));
+        QVERIFY2(at == 0 || around.previous < at, where("previous", at));
+        QVERIFY2(at == text.size() || around.next > at, where("next", at));
+        buffer.setCursor(at);
+        QVERIFY2(onCodePoint(text, buffer.cursor()), where("cursor set", at));
+    }
+
+    buffer.setCursor(0);
+    while (buffer.cursor() < text.size()) {
+        const qsizetype before = buffer.cursor();
+        keyRight(buffer);
+        QVERIFY2(buffer.cursor() > before, where("Right", before));
+        QVERIFY2(onCodePoint(text, buffer.cursor()), where("Right", before));
+        QVERIFY2(step == 0 || buffer.cursor() == before + step, where("Right", before));
+    }
+    while (buffer.cursor() > 0) {
+        const qsizetype before = buffer.cursor();
+        keyLeft(buffer);
+        QVERIFY2(buffer.cursor() < before, where("Left", before));
+        QVERIFY2(onCodePoint(text, buffer.cursor()), where("Left", before));
+    }
+
+    buffer.setCursor(text.size());
+    while (buffer.size() > 0) {
+        const qsizetype before = buffer.size();
+        keyBackspace(buffer);
+        QVERIFY2(buffer.size() < before, where("Backspace", before));
+        QVERIFY2(step == 0 || buffer.size() == before - step, where("Backspace", before));
+        QVERIFY2(loneSurrogate(buffer.text()) < 0, where("Backspace", before));
+        QVERIFY2(onCodePoint(buffer.text(), buffer.cursor()), where("Backspace", before));
+    }
+
+    fill(buffer, text);
+    buffer.setCursor(0);
+    while (buffer.size() > 0) {
+        const qsizetype before = buffer.size();
+        keyDelete(buffer);
+        QVERIFY2(buffer.size() < before, where("Delete", before));
+        QVERIFY2(loneSurrogate(buffer.text()) < 0, where("Delete", before));
+    }
 }
 
 void TstTerminalBuffer::characterCount_data() {
