@@ -36,7 +36,7 @@ QCoro::Task<bool> TerminalProvider::connect() {
             terminal_text::messageOr(response.message, QStringLiteral("Connection failed"));
         appendContent(error);
         emit connectionChanged();
-    notify();
+        notify();
         if (replaced)
             emit sessionClosed(*previous);
         if (self)

@@ -140,6 +140,14 @@ void TerminalProvider::toggleInsertMode() {
     notify();
 }
 
+void TerminalProvider::placeEntry(const QString& entry) {
+    const qsizetype at = m_buffer.readyEmptyPrompt();
+    m_buffer.replace(at, 0, entry);
+    m_buffer.setCursor(at + entry.size());
+    bumpScrollToCursor();
+    notify();
+}
+
 void TerminalProvider::clearTerminal() {
     m_buffer.replace(0, m_buffer.size(), QString(TerminalBuffer::prompt));
     m_buffer.setCursor(TerminalBuffer::prompt.size());

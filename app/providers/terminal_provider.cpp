@@ -1,6 +1,5 @@
 #include "providers/terminal_provider.h"
 
-
 namespace {
 constexpr std::chrono::seconds kRequestTimeout{300};
 } // namespace
@@ -9,9 +8,9 @@ TerminalProvider::TerminalProvider() : TerminalProvider(Environment{defaultGatew
 
 TerminalProvider::TerminalProvider(Environment environment, QObject* parent)
     : TerminalTextSource(parent), m_environment(std::move(environment)),
-      m_desk(m_environment.desk ? m_environment.desk
-                                : std::make_shared<Desk>(m_environment.preferences,
-                                                         m_environment.credentials)),
+      m_desk(m_environment.desk
+                 ? m_environment.desk
+                 : std::make_shared<Desk>(m_environment.preferences, m_environment.credentials)),
       m_apiClient(std::make_shared<OrvexApiClient>(m_environment.gatewayUrl, kRequestTimeout,
                                                    m_environment.adTimeout)),
       m_gateway(std::make_unique<GatewaySession>(m_apiClient, m_buffer)) {

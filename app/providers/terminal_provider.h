@@ -122,6 +122,11 @@ public:
     void insertPrompt();
     void toggleInsertMode();
     void clearTerminal();
+    // Places `entry` behind an empty prompt without sending it, for the
+    // operator to check and send: on the prompt line the cursor stands on when
+    // nothing is typed there yet, else on a fresh prompt line, so typed text
+    // stays. The cursor ends behind the entry.
+    void placeEntry(const QString& entry);
 
     // --- commands -----------------------------------------------------------
     QCoro::Task<void> sendCommand();
@@ -187,11 +192,11 @@ signals:
 
     // What changed, beside the one changed() that follows every change, for
     // screens that need not rebuild on every key press.
-    void connectionChanged();  // connected, disconnected, a connect started or ended
-    void cleared();            // the screen was cleared
-    void shortcutsChanged();   // the shared shortcut list
-    void accountsChanged();    // the shared saved accounts or this area's current one
-    void llmConfigChanged();   // the shared language-model settings or the confirm switch
+    void connectionChanged(); // connected, disconnected, a connect started or ended
+    void cleared();           // the screen was cleared
+    void shortcutsChanged();  // the shared shortcut list
+    void accountsChanged();   // the shared saved accounts or this area's current one
+    void llmConfigChanged();  // the shared language-model settings or the confirm switch
 
 private:
     friend class TerminalProviderInternals; // module-internal helpers for tests
@@ -228,7 +233,7 @@ private:
 
     // fields, in declaration order of the session model
     std::shared_ptr<OrvexApiClient> m_apiClient; // shared with requests that outlive the model
-    TerminalBuffer m_buffer; // the screen text and its cursor
+    TerminalBuffer m_buffer;                     // the screen text and its cursor
     // The connection, commands in flight and history.
     std::unique_ptr<GatewaySession> m_gateway;
     AssistantTurn m_assistant{m_buffer}; // the proposals waiting for the operator

@@ -2,10 +2,10 @@
 // the language-model settings and the terminal preferences every area shares.
 // The desk loads and writes them once; here each area follows its signals,
 // keeps its own choice of account, and notifies its screens once per change.
+#include "async/while_alive.h"
 #include "providers/created_at.h"
 #include "providers/terminal_provider.h"
 #include "providers/terminal_text.h"
-#include "async/while_alive.h"
 
 #include <QCoroFuture>
 #include <algorithm>

@@ -26,12 +26,7 @@ void AssistantTurn::placeNext(quint64 answer) {
 void AssistantTurn::placeNext() {
     if (m_waiting.isEmpty())
         return;
-    // On the empty prompt line the cursor stands on, or on a fresh one at the end.
-    const qsizetype cursor = m_buffer.cursor();
-    const bool atLineEnd = cursor == m_buffer.size() || m_buffer.text().at(cursor) == u'\n';
-    if (!m_buffer.isRightBehindPrompt(cursor) || !atLineEnd)
-        m_buffer.appendOnNewLine(QString(TerminalBuffer::prompt));
-    const qsizetype at = m_buffer.cursor();
+    const qsizetype at = m_buffer.readyEmptyPrompt();
     m_placed = m_waiting.takeFirst();
     m_buffer.replace(at, 0, m_placed);
     m_placedPrompt =

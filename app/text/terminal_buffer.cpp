@@ -310,6 +310,14 @@ void TerminalBuffer::appendOnNewLine(const QString& text) {
     m_cursor.set(size());
 }
 
+qsizetype TerminalBuffer::readyEmptyPrompt() {
+    const qsizetype at = cursor();
+    const bool atLineEnd = at == size() || m_text.at(at) == u'\n';
+    if (!isRightBehindPrompt(at) || !atLineEnd)
+        appendOnNewLine(QString(prompt));
+    return cursor();
+}
+
 void TerminalBuffer::setLimit(qsizetype lines, qsizetype bytes) {
     m_lineLimit = std::max<qsizetype>(0, lines);
     m_byteLimit = std::max<qsizetype>(0, bytes);

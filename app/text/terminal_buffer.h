@@ -92,6 +92,10 @@ public:
     // Appends `text` at the end, on a new line unless the text is empty or
     // already ends with one, and puts the cursor at the end.
     void appendOnNewLine(const QString& text);
+    // Puts the cursor behind an empty prompt to take an entry: the prompt
+    // line it stands on when that line holds nothing yet, else a fresh prompt
+    // line at the end, so nothing typed is overwritten. Returns the offset.
+    qsizetype readyEmptyPrompt();
 
     // Journal: the revision counts edits; editsSince gives those after
     // `revision`, oldest first, or nullopt when the journal no longer reaches

@@ -98,6 +98,8 @@ private slots:
     void journalReplaysEveryNotification();
     void journalLimits();
     void largeTextEditsStayLocal();
+    void placeEntryKeepsTypedText_data();
+    void placeEntryKeepsTypedText();
 };
 
 void TstTerminalLineEditing::initialState() {
@@ -482,6 +484,41 @@ void TstTerminalLineEditing::largeTextEditsStayLocal() {
     provider.moveCursorVertical(-20);
     provider.moveCursorVertical(20);
     QCOMPARE(provider.cursorOffset(), big.size() / 2 + 1);
+}
+
+void TstTerminalLineEditing::placeEntryKeepsTypedText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("cursor");
+    QTest::addColumn<QString>("placed");
+
+    const QString answer = QStringLiteral("AV PEKSHA\n 1 CA1501 Y9\n");
+    QTest::newRow("empty prompt at the end")
+        << answer + "> " << answer.size() + 2 << answer + "> SD1Y2";
+    QTest::newRow("typed text stays")
+        << answer + "> NM1" << answer.size() + 5 << answer + "> NM1\n> SD1Y2";
+    QTest::newRow("cursor inside typed text")
+        << answer + "> NM1" << answer.size() + 3 << answer + "> NM1\n> SD1Y2";
+    QTest::newRow("cursor in the answer")
+        << answer + "> " << qsizetype(4) << answer + "> \n> SD1Y2";
+    QTest::newRow("the empty prompt the cursor stands on, higher up")
+        << "> \n" + answer + "> " << qsizetype(2) << "> SD1Y2\n" + answer + "> ";
+    QTest::newRow("no prompt at all")
+        << QStringLiteral("text") << qsizetype(4) << QStringLiteral("text\n> SD1Y2");
+}
+
+void TstTerminalLineEditing::placeEntryKeepsTypedText() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, cursor);
+    QFETCH(QString, placed);
+    const auto model = offlineProvider();
+    setUp(*model, text, cursor, false);
+    QSignalSpy changed(model.get(), &TerminalProvider::changed);
+    model->placeEntry(QStringLiteral("SD1Y2"));
+    QCOMPARE(model->terminalContent(), placed);
+    QCOMPARE(changed.count(), 1);
+    // Placed, not sent: the cursor waits behind the entry for Enter.
+    QCOMPARE(model->cursorOffset(), placed.indexOf(QStringLiteral("SD1Y2")) + 5);
+    QVERIFY(model->pendingCommands().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstTerminalLineEditing)
