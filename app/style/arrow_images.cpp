@@ -7,7 +7,6 @@
 #include <array>
 
 #include "style/runtime_resources.h"
-#include "style/theme.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ QImage draw(Qt::ArrowType direction, const QColor& color, int size, qreal ratio)
     return image;
 }
 
-bool install() {
-    static const bool installed = [] {
+bool install(const QColor& box, const QColor& disabled, const QColor& scrollBar) {
+    static const bool installed = [&] {
         struct Kind {
             QString prefix;
             QString suffix;
@@ -67,9 +66,9 @@ bool install() {
             int size;
         };
         const QList<Kind> kinds{
-            {QString(), QString(), Theme::color(Theme::primary), 12},
-            {QString(), QStringLiteral("-disabled"), Theme::color(Theme::disabledText), 12},
-            {QStringLiteral("scroll-"), QString(), Theme::color(Theme::scrollArrow), 10},
+            {QString(), QString(), box, 12},
+            {QString(), QStringLiteral("-disabled"), disabled, 12},
+            {QStringLiteral("scroll-"), QString(), scrollBar, 10},
         };
         QList<RuntimeResources::File> files;
         for (const Kind& kind : kinds) {

@@ -14,9 +14,11 @@ namespace ArrowImages {
 
 inline constexpr char folder[] = ":/style/arrows";
 
-// Draws and registers the arrows; later calls do nothing. False when the
-// resource system refused them (the boxes then show no arrows).
-bool install();
+// Draws and registers the arrows in the colours of the boxes' arrows, of
+// their arrows at the end of a range or disabled, and of the scroll bars'
+// arrows; later calls do nothing. False when the resource system refused them
+// (the boxes then show no arrows).
+bool install(const QColor& box, const QColor& disabled, const QColor& scrollBar);
 
 // One arrow pointing `direction`, `size` logical pixels square, for a screen
 // of `ratio` device pixels per logical pixel.

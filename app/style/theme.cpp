@@ -297,7 +297,7 @@ void apply(QApplication& app) {
     app.setStyle(new DeskStyle);
     app.setPalette(palette());
     app.setFont(Fonts::terminalFont(bodyMedium));
-    ArrowImages::install();
+    ArrowImages::install(color(primary), color(disabledText), color(scrollArrow));
     app.setStyleSheet(styleSheet());
     app.setWindowIcon(windowIcon());
 }

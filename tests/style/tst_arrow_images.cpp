@@ -64,7 +64,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QSize, size);
         QFETCH(QRgb, color);
-        QVERIFY(ArrowImages::install());
+        QVERIFY(ArrowImages::install(Theme::color(Theme::primary),
+                                     Theme::color(Theme::disabledText),
+                                     Theme::color(Theme::scrollArrow)));
         const QImage image(QLatin1String(ArrowImages::folder) + QLatin1Char('/') + name);
         QCOMPARE(image.size(), size);
         // The middle of the triangle is solid in its colour.
