@@ -172,7 +172,6 @@ QDialog QPushButton, QPushButton[buttonRole="neutral"] {
     border: 1px solid @outline@;
     border-radius: 8px;
     padding: 6px 16px;
-    min-width: 64px;
 }
 QDialog QPushButton:hover, QPushButton[buttonRole="neutral"]:hover {
     background-color: @neutralHover@;

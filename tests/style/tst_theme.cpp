@@ -2,9 +2,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -139,6 +142,21 @@ private slots:
         spin->setValue(100);
         QCOMPARE(pixelsNear(spin, spinUp, Theme::primary), 0);
         QVERIFY(pixelsNear(spin, spinDown, Theme::primary) > 10);
+    }
+
+    // Qt's print dialog lays its buttons out tight: none may end up narrower
+    // than its label ("Properties" did, at a fixed least width).
+    void printDialogButtonsShowTheirWholeLabel() {
+        QPrinter printer;
+        printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("tst_theme.pdf")));
+        QPrintDialog dialog(&printer);
+        showAndWait(&dialog);
+        const auto buttons = dialog.findChildren<QPushButton*>();
+        QVERIFY(!buttons.isEmpty());
+        for (QPushButton* button : buttons) {
+            if (button->isVisible())
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
     }
 
     // The zoom field of the print preview shows its whole value.
