@@ -24,7 +24,8 @@ QByteArray png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Stored, not compressed: a few hundred bytes each, made at every start.
+    image.save(&buffer, "PNG", 100);
     return bytes;
 }
 

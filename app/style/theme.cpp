@@ -190,7 +190,7 @@ QDialog QPushButton:disabled, QPushButton[buttonRole="neutral"]:disabled {
 QPushButton[buttonRole="main"], QDialog QPushButton[buttonRole="main"] {
     background-color: @primary@;
     color: @screen@;
-    border: none;
+    border: 2px solid transparent;
 }
 QPushButton[buttonRole="main"]:hover, QDialog QPushButton[buttonRole="main"]:hover {
     background-color: #33FF33;
@@ -201,7 +201,7 @@ QPushButton[buttonRole="main"]:pressed, QDialog QPushButton[buttonRole="main"]:p
 QPushButton[buttonRole="assistant"], QDialog QPushButton[buttonRole="assistant"] {
     background-color: @purple@;
     color: @onSurface@;
-    border: none;
+    border: 2px solid transparent;
 }
 QPushButton[buttonRole="assistant"]:hover, QDialog QPushButton[buttonRole="assistant"]:hover {
     background-color: #AB47BC;
@@ -211,7 +211,7 @@ QPushButton[buttonRole="assistant"]:pressed, QDialog QPushButton[buttonRole="ass
 }
 QPushButton[buttonRole="main"]:focus, QPushButton[buttonRole="assistant"]:focus,
 QDialog QPushButton[buttonRole="main"]:focus, QDialog QPushButton[buttonRole="assistant"]:focus {
-    border: 2px solid @onSurface@;
+    border-color: @onSurface@;
 }
 QPushButton[buttonRole="main"]:disabled, QDialog QPushButton[buttonRole="main"]:disabled {
     background-color: rgba(0, 255, 0, 60);
