@@ -184,19 +184,23 @@ private slots:
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder());
             return env;
         };
+        // A start that hands over: it ends by itself, with exit code 0.
+        const auto startAgain = [&](const QString& config) {
+            QProcess again;
+            again.setProcessEnvironment(environment(config));
+            again.start(program, {QStringLiteral("--lang"), QStringLiteral("en")});
+            QVERIFY(again.waitForFinished(20000));
+            QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(again.exitCode(), 0);
+            QVERIFY(again.readAllStandardError().contains("its window is in front now"));
+        };
+
         QProcess first;
         first.setProcessEnvironment(environment(QStringLiteral("config")));
         first.start(program, {});
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!socketsIn(folder()).isEmpty(), 20000);
-
-        QProcess second;
-        second.setProcessEnvironment(environment(QStringLiteral("config")));
-        second.start(program, {QStringLiteral("--lang"), QStringLiteral("en")});
-        QVERIFY(second.waitForFinished(20000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY(second.readAllStandardError().contains("its window is in front now"));
+        startAgain(QStringLiteral("config"));
         QCOMPARE(first.state(), QProcess::Running);
 
         QProcess elsewhere;
@@ -204,6 +208,8 @@ private slots:
         elsewhere.start(program, {});
         QVERIFY(elsewhere.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(socketsIn(folder()).size(), 2, 20000);
+        // Answered by the program on those settings, not the first.
+        startAgain(QStringLiteral("other-config"));
         QCOMPARE(elsewhere.state(), QProcess::Running);
 
         for (QProcess* running : {&first, &elsewhere}) {
