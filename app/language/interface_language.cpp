@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
@@ -10,8 +11,9 @@
 namespace {
 
 InterfaceLanguage::Language s_current = InterfaceLanguage::Language::Chinese;
-// A child of the application, so it goes with it; replaced when installed again.
+// Children of the application, so they go with it; replaced when installed again.
 QPointer<QTranslator> s_translator;
+QPointer<QTranslator> s_qtTranslator;
 std::optional<InterfaceLanguage::Language> s_stored;
 
 } // namespace
@@ -79,27 +81,62 @@ QString InterfaceLanguage::translationsDirectory() {
         .filePath(QStringLiteral("data/translations"));
 }
 
-InterfaceLanguage::Language
-InterfaceLanguage::install(Language language, const QString& directory,
-                           const std::function<void(const QString&)>& report) {
-    if (s_translator) {
-        QCoreApplication::removeTranslator(s_translator);
-        delete s_translator;
-    }
-    s_current = Language::Chinese;
-    if (language == Language::Chinese)
-        return s_current;
+QString InterfaceLanguage::qtTranslationsDirectory() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+QString InterfaceLanguage::qtCatalog(Language language) {
+    return language == Language::English ? QStringLiteral("qtbase_en")
+                                         : QStringLiteral("qtbase_zh_CN");
+}
+
+namespace {
+
+void removeTranslator(QPointer<QTranslator>& translator) {
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+// Loads `file` from `directory` and installs it; null when it cannot be read.
+QTranslator* installTranslator(const QString& file, const QString& directory) {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    const QString file = QStringLiteral("sablo_") + code(language);
     if (!translator->load(file, directory)) {
         delete translator;
-        report(QStringLiteral("Translation %1.qm not found in %2; the interface stays in Chinese.")
-                   .arg(file, QDir::toNativeSeparators(directory)));
-        return s_current;
+        return nullptr;
     }
-    s_translator = translator;
-    QCoreApplication::installTranslator(s_translator);
-    s_current = language;
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
+} // namespace
+
+InterfaceLanguage::Language
+InterfaceLanguage::install(Language language, const QString& directory,
+                           const std::function<void(const QString&)>& report,
+                           const QString& qtDirectory) {
+    removeTranslator(s_translator);
+    removeTranslator(s_qtTranslator);
+    s_current = Language::Chinese;
+    if (language != Language::Chinese) {
+        const QString file = QStringLiteral("sablo_") + code(language);
+        s_translator = installTranslator(file, directory);
+        if (s_translator)
+            s_current = language;
+        else
+            report(QStringLiteral("Translation %1.qm not found in %2; the interface stays in "
+                                  "Chinese.")
+                       .arg(file, QDir::toNativeSeparators(directory)));
+    }
+    // Qt's own dialogs (print, files, questions) follow the language in use.
+    // English is Qt's own language; its catalog only adds the plural forms.
+    const QString qtFile = qtCatalog(s_current);
+    s_qtTranslator = installTranslator(qtFile, qtDirectory);
+    if (!s_qtTranslator && s_current != Language::English)
+        report(QStringLiteral("Qt's translation %1.qm not found in %2; Qt's own dialogs stay in "
+                              "English.")
+                   .arg(qtFile, QDir::toNativeSeparators(qtDirectory)));
     return s_current;
 }
 

@@ -32,10 +32,18 @@ public:
 
     // Where the translation files lie: data/translations beside the program.
     static QString translationsDirectory();
+    // Where Qt's own catalogs lie (the Qt installation's translations folder).
+    static QString qtTranslationsDirectory();
+    // Qt's catalog for `language`: "qtbase_zh_CN" or "qtbase_en".
+    static QString qtCatalog(Language language);
     // Installs the translator for `language` from `directory` (nothing for
-    // Chinese). A missing or unreadable file is reported and leaves Chinese.
+    // Chinese), and Qt's own catalog for the language then in use from
+    // `qtDirectory`. A missing or unreadable file of ours is reported and
+    // leaves Chinese; a missing Chinese Qt catalog is reported and leaves
+    // Qt's dialogs in English.
     static Language install(Language language, const QString& directory,
-                            const std::function<void(const QString&)>& report);
+                            const std::function<void(const QString&)>& report,
+                            const QString& qtDirectory = qtTranslationsDirectory());
     // The language installed last in this run.
     static Language current();
 

@@ -1,12 +1,17 @@
 #include "main/app_entry.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QDir>
 #include <QPointer>
 #include <chrono>
+#include <memory>
 
 #include "language/interface_language.h"
 #include "main/app_start.h"
+#include "main/desktop_window.h"
 #include "main/orvex_app.h"
+#include "main/single_instance.h"
 #include "screens/terminal/terminal_view_accessible.h"
 #include "services/settings_preferences_store.h"
 #include "style/theme.h"
@@ -33,21 +38,86 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
 } // namespace AppStart
 
 namespace {
+
 // The root handed to the engine; the engine owns it.
 QPointer<OrvexApp> s_root;
+// The window is closing: a later start waits for this program to end.
+bool s_closing = false;
 constexpr std::chrono::seconds kCloseLimit{2};
+// How long a later start waits for the running program; more than it takes to close.
+constexpr std::chrono::seconds kHandOverLimit{5};
+
+// The engine needs a root view even from a start that ends at once: this one
+// never shows, and the program ends with `code` as soon as its event loop runs.
+QWidget* endWithoutWindow(int code) {
+    auto* root = new QWidget;
+    QMetaObject::invokeMethod(
+        root,
+        [root, code] {
+            root->window()->setAttribute(Qt::WA_DontShowOnScreen);
+            QCoreApplication::exit(code);
+        },
+        Qt::QueuedConnection);
+    return root;
+}
+
+bool bringRootToFront(const QStringList&) {
+    if (s_closing || !s_root)
+        return false;
+    DesktopWindow::bringToFront(s_root->window());
+    return true;
+}
+
 } // namespace
 
 extern "C" QWidget* sablo_app_main(int argc, const char* const* argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
-    s_root = AppStart::start(PlatformRegistration::defaults(), PlatformRegistration::printToConsole,
-                             {}, arguments);
+    const auto report = PlatformRegistration::printToConsole;
+    // First, so the settings file is known before anything reads it.
+    PlatformRegistration::runAll(PlatformRegistration::defaults(), report);
+
+    // One program per settings file: a second copy would overwrite what the
+    // first one stores.
+    auto instance = std::make_unique<SingleInstance>(SingleInstance::settingsFileOfThisStart(),
+                                                     SingleInstance::runtimeFolder());
+    switch (instance->claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::Unguarded:
+        report(QStringLiteral("Cannot tell whether Sablo already runs on these settings (no lock "
+                              "in \"%1\"); starting anyway.")
+                   .arg(QDir::toNativeSeparators(SingleInstance::runtimeFolder())));
+        break;
+    case SingleInstance::Claim::Running:
+        switch (QCoro::waitFor(instance->handOver(arguments, kHandOverLimit))) {
+        case SingleInstance::Answer::Raised:
+            report(QStringLiteral("Sablo already runs on these settings; its window is in front "
+                                  "now."));
+            return endWithoutWindow(0);
+        case SingleInstance::Answer::NoAnswer:
+            report(QStringLiteral("Sablo already runs on these settings but does not answer; no "
+                                  "second copy is started. Try again once it has ended."));
+            return endWithoutWindow(1);
+        case SingleInstance::Answer::Claimed:
+            break;
+        }
+        break;
+    }
+
+    s_closing = false;
+    // The registrations have run above.
+    s_root = AppStart::start({}, report, {}, arguments);
+    instance->setActivation(bringRootToFront);
+    // Released with the root, when the engine ends the app.
+    instance.release()->setParent(s_root);
+    DesktopWindow::keepMinimumSize(s_root);
     return s_root;
 }
 
 extern "C" void sablo_app_before_close(void (*done)(void* context), void* context) {
+    s_closing = true;
     if (!s_root) {
         done(context);
         return;

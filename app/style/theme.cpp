@@ -1,8 +1,17 @@
 #include "style/theme.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
 
+#include "style/arrow_images.h"
+#include "style/desk_style.h"
 #include "style/fonts.h"
+
+static void initStyleResources() {
+    Q_INIT_RESOURCE(sablo_style);
+}
 
 namespace Theme {
 
@@ -48,7 +57,7 @@ QPalette palette() {
     setBoth(QPalette::Mid, color(0xFF262626));
     setBoth(QPalette::Dark, color(background));
     setBoth(QPalette::Shadow, color(0xFF000000));
-    const QColor disabled = color(0x61FFFFFF); // 38 % white
+    const QColor disabled = color(disabledText);
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
@@ -59,7 +68,7 @@ QString styleSheet() {
     // Fonts are not set here: a style sheet font would override the fonts the
     // terminal view sets on itself.
     QString s = QStringLiteral(R"(
-QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
+QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
     background-color: @screen@;
     color: @primary@;
     border: 1px solid @outline@;
@@ -67,10 +76,83 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
     padding: 8px 12px;
     selection-background-color: rgba(0, 255, 0, 102);
 }
-QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus {
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
     border: 1px solid @primary@;
 }
-QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled { color: @grey@; }
+QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: @grey@; }
+QComboBox { padding-right: 4px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 24px;
+    border: none;
+    background: transparent;
+}
+QComboBox::down-arrow { image: url(@arrows@/down.png); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: url(@arrows@/down-disabled.png); }
+/* The edit of an editable box is the box's text, not a field of its own. */
+QComboBox QLineEdit {
+    background: transparent;
+    border: none;
+    border-radius: 0;
+    padding: 0;
+    margin: 0;
+}
+QComboBox QAbstractItemView {
+    background-color: @surface@;
+    color: @onSurface@;
+    border: 1px solid @outline@;
+    selection-background-color: rgba(0, 255, 0, 40);
+    selection-color: @onSurface@;
+    outline: none;
+}
+QAbstractSpinBox { padding-right: 28px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border;
+    width: 24px;
+    border: none;
+    background: transparent;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 8px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 8px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover {
+    background-color: rgba(0, 255, 0, 20);
+}
+QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow { width: 12px; height: 12px; }
+QAbstractSpinBox::up-arrow { image: url(@arrows@/up.png); }
+QAbstractSpinBox::down-arrow { image: url(@arrows@/down.png); }
+/* "off": the value is at that end of its range. */
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off {
+    image: url(@arrows@/up-disabled.png);
+}
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off {
+    image: url(@arrows@/down-disabled.png);
+}
+QScrollBar { background: transparent; border: none; }
+QScrollBar:vertical { width: 14px; margin: 14px 0; }
+QScrollBar:horizontal { height: 14px; margin: 0 14px; }
+QScrollBar::handle { background: rgba(255, 255, 255, 77); border-radius: 4px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(255, 255, 255, 128); }
+QScrollBar::handle:vertical { min-height: 24px; margin: 0 3px; }
+QScrollBar::handle:horizontal { min-width: 24px; margin: 3px 0; }
+QScrollBar::add-line, QScrollBar::sub-line {
+    subcontrol-origin: margin;
+    border: none;
+    background: transparent;
+}
+QScrollBar::add-line:vertical { subcontrol-position: bottom; height: 14px; }
+QScrollBar::sub-line:vertical { subcontrol-position: top; height: 14px; }
+QScrollBar::add-line:horizontal { subcontrol-position: right; width: 14px; }
+QScrollBar::sub-line:horizontal { subcontrol-position: left; width: 14px; }
+QScrollBar::up-arrow, QScrollBar::down-arrow, QScrollBar::left-arrow, QScrollBar::right-arrow {
+    width: 10px;
+    height: 10px;
+}
+QScrollBar::up-arrow { image: url(@arrows@/scroll-up.png); }
+QScrollBar::down-arrow { image: url(@arrows@/scroll-down.png); }
+QScrollBar::left-arrow { image: url(@arrows@/scroll-left.png); }
+QScrollBar::right-arrow { image: url(@arrows@/scroll-right.png); }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QLabel[fieldLabel="true"] { color: @primary@; }
 QPushButton {
     background-color: @primary@;
@@ -82,6 +164,64 @@ QPushButton {
 QPushButton:hover { background-color: #33FF33; }
 QPushButton:pressed { background-color: #00CC00; }
 QPushButton:disabled { background-color: rgba(0, 255, 0, 60); color: rgba(30, 30, 30, 180); }
+/* Ordinary buttons: those of Qt's own dialogs (print, files, questions) and
+   any marked neutral. The default one, which Enter presses, is outlined. */
+QDialog QPushButton, QPushButton[buttonRole="neutral"] {
+    background-color: @neutral@;
+    color: @onSurface@;
+    border: 1px solid @outline@;
+    border-radius: 8px;
+    padding: 6px 16px;
+}
+QDialog QPushButton:hover, QPushButton[buttonRole="neutral"]:hover {
+    background-color: @neutralHover@;
+}
+QDialog QPushButton:pressed, QPushButton[buttonRole="neutral"]:pressed {
+    background-color: @neutralPressed@;
+}
+QDialog QPushButton:default, QDialog QPushButton:focus, QPushButton[buttonRole="neutral"]:focus {
+    border: 1px solid @primary@;
+}
+QDialog QPushButton:disabled, QPushButton[buttonRole="neutral"]:disabled {
+    background-color: @neutralPressed@;
+    color: rgba(255, 255, 255, 97);
+}
+/* The main action and the assistant's keep their fill inside a dialog too. */
+QPushButton[buttonRole="main"], QDialog QPushButton[buttonRole="main"] {
+    background-color: @primary@;
+    color: @screen@;
+    border: 2px solid transparent;
+}
+QPushButton[buttonRole="main"]:hover, QDialog QPushButton[buttonRole="main"]:hover {
+    background-color: #33FF33;
+}
+QPushButton[buttonRole="main"]:pressed, QDialog QPushButton[buttonRole="main"]:pressed {
+    background-color: #00CC00;
+}
+QPushButton[buttonRole="assistant"], QDialog QPushButton[buttonRole="assistant"] {
+    background-color: @purple@;
+    color: @onSurface@;
+    border: 2px solid transparent;
+}
+QPushButton[buttonRole="assistant"]:hover, QDialog QPushButton[buttonRole="assistant"]:hover {
+    background-color: #AB47BC;
+}
+QPushButton[buttonRole="assistant"]:pressed, QDialog QPushButton[buttonRole="assistant"]:pressed {
+    background-color: #7B1FA2;
+}
+QPushButton[buttonRole="main"]:focus, QPushButton[buttonRole="assistant"]:focus,
+QDialog QPushButton[buttonRole="main"]:focus, QDialog QPushButton[buttonRole="assistant"]:focus {
+    border-color: @onSurface@;
+}
+QPushButton[buttonRole="main"]:disabled, QDialog QPushButton[buttonRole="main"]:disabled {
+    background-color: rgba(0, 255, 0, 60);
+    color: rgba(30, 30, 30, 180);
+}
+QPushButton[buttonRole="assistant"]:disabled,
+QDialog QPushButton[buttonRole="assistant"]:disabled {
+    background-color: rgba(156, 39, 176, 60);
+    color: rgba(255, 255, 255, 97);
+}
 QPushButton[flat="true"] {
     background-color: transparent;
     color: @primary@;
@@ -122,21 +262,43 @@ QToolTip {
 }
 QCheckBox { color: @onSurface@; }
 )");
+    s.replace(QLatin1String("@arrows@"), QLatin1String(ArrowImages::folder));
     s.replace(QLatin1String("@primary@"), css(primary));
     s.replace(QLatin1String("@screen@"), css(screenBackground));
     s.replace(QLatin1String("@surface@"), css(surface));
     s.replace(QLatin1String("@onSurface@"), css(onSurface));
     s.replace(QLatin1String("@outline@"), css(outline));
     s.replace(QLatin1String("@grey@"), css(grey));
+    s.replace(QLatin1String("@purple@"), css(purple));
+    s.replace(QLatin1String("@neutral@"), css(neutralButton));
+    s.replace(QLatin1String("@neutralHover@"), css(neutralButtonHover));
+    s.replace(QLatin1String("@neutralPressed@"), css(neutralButtonPressed));
     return s;
+}
+
+void setButtonRole(QPushButton* button, ButtonRole role) {
+    const char* name = role == ButtonRole::Main        ? "main"
+                       : role == ButtonRole::Assistant ? "assistant"
+                                                       : "neutral";
+    button->setProperty("buttonRole", QString::fromLatin1(name));
+    // Style sheets read properties when a widget is polished.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QIcon windowIcon() {
+    initStyleResources();
+    return QIcon(QStringLiteral(":/style/sablo.png"));
 }
 
 void apply(QApplication& app) {
     Fonts::registerBundledFonts();
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(new DeskStyle);
     app.setPalette(palette());
     app.setFont(Fonts::terminalFont(bodyMedium));
+    ArrowImages::install(color(primary), color(disabledText), color(scrollArrow));
     app.setStyleSheet(styleSheet());
+    app.setWindowIcon(windowIcon());
 }
 
 } // namespace Theme

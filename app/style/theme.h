@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 class QApplication;
+class QIcon;
+class QPushButton;
 
 // The dark green-on-black theme: colour constants for every screen, and the
 // palette and style sheet applied to the application.
@@ -37,6 +39,12 @@ inline constexpr QRgb purple = 0xFF9C27B0; // the assistant
 inline constexpr QRgb outline = 0x4D9E9E9E; // grey at 30 %
 inline constexpr QRgb hint = 0x804CAF50;    // green at 50 %
 inline constexpr QRgb snackBarBackground = 0xFF323232;
+inline constexpr QRgb disabledText = 0x61FFFFFF; // white at 38 %
+inline constexpr QRgb scrollArrow = 0x99FFFFFF;  // white at 60 %
+// Ordinary (neutral) buttons: a lighter surface, white text.
+inline constexpr QRgb neutralButton = 0xFF3A3A3A;
+inline constexpr QRgb neutralButtonHover = 0xFF474747;
+inline constexpr QRgb neutralButtonPressed = 0xFF303030;
 
 // Text sizes in logical pixels
 inline constexpr int bodyLarge = 14;
@@ -47,14 +55,24 @@ inline QColor color(QRgb argb) {
     return QColor::fromRgba(argb);
 }
 
+// What a push button's colours say. A raised button is the main action
+// (filled green) on the app's own screens and an ordinary one (neutral) inside
+// a QDialog, Qt's own dialogs included; a role set on the button holds
+// anywhere.
+enum class ButtonRole { Main, Assistant, Neutral };
+// Sets the role (the button's "buttonRole" property) and restyles it.
+void setButtonRole(QPushButton* button, ButtonRole role);
+
 // The dark palette built from the scheme.
 QPalette palette();
 // Style sheet with the form, button, dialog and card settings. Cards are
 // QFrames with the object name "card"; dialog titles are QLabels named
 // "dialogTitle"; icon buttons are QToolButtons; text buttons are
-// QPushButtons with the property flat=true.
+// QPushButtons with the property flat=true; button roles as above.
 QString styleSheet();
-// Installs fonts, palette and style sheet on the application.
+// The program's icon, for its windows.
+QIcon windowIcon();
+// Installs fonts, style, palette, style sheet and window icon on the application.
 void apply(QApplication& app);
 
 } // namespace Theme

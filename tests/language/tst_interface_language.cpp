@@ -116,6 +116,41 @@ private slots:
         QCOMPARE(QCoreApplication::translate("KeyMap", "发送"), QStringLiteral("发送"));
     }
 
+    // Qt's own dialogs (print, files, questions) speak the language in use.
+    void qtsOwnDialogsFollowTheLanguage_data() {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Chinese") << Language::Chinese << QStringLiteral("打印")
+                                 << QStringLiteral("取消");
+        QTest::newRow("English") << Language::English << QStringLiteral("Print")
+                                 << QStringLiteral("Cancel");
+    }
+    void qtsOwnDialogsFollowTheLanguage() {
+        QFETCH(Language, language);
+        QFETCH(QString, print);
+        QFETCH(QString, cancel);
+        // Installed after the other language, which must not linger.
+        const Language other =
+            language == Language::Chinese ? Language::English : Language::Chinese;
+        InterfaceLanguage::install(other, translations(), report);
+        QCOMPARE(InterfaceLanguage::install(language, translations(), report), language);
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.join('\n')));
+
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), print);
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), cancel);
+    }
+
+    void missingQtCatalogIsReportedOnly() {
+        QCOMPARE(InterfaceLanguage::install(Language::Chinese, translations(), report,
+                                            dir.filePath("nowhere")),
+                 Language::Chinese);
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported.first().contains(QLatin1String("qtbase_zh_CN.qm")));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+    }
+
     void missingTranslationIsReportedAndStaysChinese() {
         QCOMPARE(InterfaceLanguage::install(Language::English, dir.filePath("nowhere"), report),
                  Language::Chinese);

@@ -117,6 +117,33 @@ private slots:
         QCOMPARE(SnackBar::current(screen())->text(), QStringLiteral("暂无历史记录"));
     }
 
+    // Ctrl+H then Enter runs the newest command again; "清空" takes no
+    // keyboard focus, so it is never pressed by a key meant for a row.
+    void enterAfterOpeningNeverClears() {
+        runCommands(3);
+        h->gateway.clearRequests();
+        QWidget* view = screen()->findChild<QWidget*>(QStringLiteral("terminalView"));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(content());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QTRY_VERIFY(!sheet());
+        QTRY_COMPARE(h->gateway.requestCount(), 1);
+        QCOMPARE(h->model()->commandHistory(), (QStringList{"C1", "C2", "C3", "C3"}));
+        QVERIFY(h->gateway.lastRequest().body.contains("\"cmd\":\"C3\""));
+
+        // Tab runs over the rows and never lands on "清空" either.
+        open();
+        QTRY_VERIFY(content());
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(focusName() != QLatin1String("clearButton"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(h->model()->commandHistory().size(), 4);
+    }
+
     void tapRunsTheCommandAgain_data() {
         QTest::addColumn<bool>("connected");
         QTest::newRow("connected") << true;
@@ -134,9 +161,8 @@ private slots:
         QList<QPushButton*> rows =
             content()->findChildren<QPushButton*>(QStringLiteral("historyRow"));
         QCOMPARE(rows.at(1)->text(), QStringLiteral("C2"));
-        // By keyboard: the rows come after "清空" in Tab order.
-        QCOMPARE(focusName(), QStringLiteral("clearButton"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // By keyboard: the sheet opens on the newest row; Tab walks the rows.
+        QCOMPARE(QApplication::focusWidget(), rows.at(0));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), rows.at(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

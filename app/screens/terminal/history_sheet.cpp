@@ -41,6 +41,9 @@ HistorySheet::HistorySheet(QStringList items, std::function<void(QString)> onSel
         Icons::icon(QStringLiteral("delete_sweep"), Theme::color(Theme::red), 18), tr("清空"));
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setFlat(true);
+    // Never the sheet's first focus: Enter right after opening must not wipe
+    // the history. The rows, after it, take that focus; a click still works.
+    clear->setFocusPolicy(Qt::ClickFocus);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(Theme::red)));
     connect(clear, &QPushButton::clicked, this, [this] {
         if (m_onClear)

@@ -1,0 +1,175 @@
+#include "main/single_instance.h"
+
+#include <QCoroLocalSocket>
+#include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kServeLimit = 5s;
+const QByteArray kRaised = QByteArrayLiteral("raised");
+const QByteArray kClosing = QByteArrayLiteral("closing");
+
+std::chrono::milliseconds left(Clock::time_point deadline) {
+    return std::max(0ms,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+// One line from `socket` without its line feed, once it has come in whole;
+// empty when it does not come by `deadline` or grows past `limit`.
+QCoro::Task<QByteArray> readLine(QLocalSocket* socket, qsizetype limit,
+                                 Clock::time_point deadline) {
+    QPointer<QLocalSocket> guard(socket);
+    while (guard && !guard->canReadLine()) {
+        if (guard->bytesAvailable() > limit || left(deadline) == 0ms)
+            co_return {};
+        if (!co_await qCoro(guard.data()).waitForReadyRead(left(deadline)))
+            co_return {};
+    }
+    if (!guard)
+        co_return {};
+    const QByteArray line = guard->readLine(limit + 2);
+    if (!line.endsWith('\n'))
+        co_return {};
+    co_return line.chopped(1);
+}
+
+// The same settings reached by another path are the same settings.
+QString canonicalFile(const QString& file) {
+    const QFileInfo info(file);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& settingsFile, const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(folder) {
+    m_key = QString::fromLatin1(
+        QCryptographicHash::hash(canonicalFile(settingsFile).toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
+#ifdef Q_OS_WIN
+    // A named pipe; the option below keeps it to this user.
+    m_serverName = QStringLiteral("sablo-") + m_key;
+#else
+    m_serverName = QDir(m_folder).filePath(QStringLiteral("sablo-%1.socket").arg(m_key));
+#endif
+}
+
+SingleInstance::~SingleInstance() {
+    if (m_server)
+        m_server->close();
+}
+
+QString SingleInstance::settingsFileOfThisStart() {
+    return QSettings().fileName();
+}
+
+QString SingleInstance::runtimeFolder() {
+    // Qt makes sure this folder belongs to the user and is closed to others.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstance::lockPath() const {
+    return QDir(m_folder).filePath(QStringLiteral("sablo-%1.lock").arg(m_key));
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    if (m_server)
+        return Claim::First;
+    if (m_folder.isEmpty())
+        return Claim::Unguarded;
+    if (!QDir(m_folder).exists()) {
+        if (!QDir().mkpath(m_folder))
+            return Claim::Unguarded;
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_lock = std::make_unique<QLockFile>(lockPath());
+    // Only a dead owner makes a lock stale, never its age: a program may run for weeks.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        return held ? Claim::Running : Claim::Unguarded;
+    }
+    // The lock is ours, so a socket still there is a crashed run's.
+    QLocalServer::removeServer(m_serverName);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_serverName)) {
+        // Unreachable, the lock would only make later starts wait for nothing.
+        delete server;
+        m_lock.reset();
+        return Claim::Unguarded;
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return Claim::First;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection())
+        serve(socket);
+}
+
+QCoro::Task<void> SingleInstance::serve(QLocalSocket* socket) {
+    QPointer<SingleInstance> self(this);
+    QPointer<QLocalSocket> guard(socket);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const QByteArray request = co_await readLine(socket, requestLimit, Clock::now() + kServeLimit);
+    if (!self || !guard)
+        co_return;
+    const QJsonDocument document = QJsonDocument::fromJson(request);
+    if (!document.isArray()) {
+        // Not one of ours: no answer.
+        guard->abort();
+        guard->deleteLater();
+        co_return;
+    }
+    QStringList arguments;
+    for (const QJsonValue& argument : document.array())
+        arguments.append(argument.toString());
+    const bool raised = m_activation && m_activation(arguments);
+    guard->write((raised ? kRaised : kClosing) + '\n');
+    guard->disconnectFromServer();
+}
+
+QCoro::Task<SingleInstance::Answer> SingleInstance::handOver(QStringList arguments,
+                                                             std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    const QByteArray request =
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+    while (left(deadline) > 0ms) {
+        QLocalSocket socket;
+        if (co_await qCoro(socket).connectToServer(m_serverName, QIODevice::ReadWrite,
+                                                   left(deadline))) {
+            socket.write(request);
+            const QByteArray answer = co_await readLine(&socket, 64, deadline);
+            if (answer == kRaised)
+                co_return Answer::Raised;
+            if (answer != kClosing)
+                co_return Answer::NoAnswer;
+        }
+        // Ending, or between its lock and its socket: try again in a moment;
+        // once it has ended, its lock is free and this start runs.
+        co_await QCoro::sleepFor(50ms);
+        if (claim() == Claim::First)
+            co_return Answer::Claimed;
+    }
+    co_return Answer::NoAnswer;
+}
