@@ -164,6 +164,13 @@ public:
     // as placed (an edited line is the operator's). False when none waited.
     bool dropProposedCommands();
 
+    // --- retiring -----------------------------------------------------------
+    // The area is closing: from now on no command, assistant command or
+    // proposal runs or is placed; what is already out may still answer, and
+    // disconnect still works. Proposals still waiting go.
+    void retire();
+    bool isRetired() const { return m_retired; }
+
     // --- scrollback ---------------------------------------------------------
     // The most the screen keeps; older whole lines go once the text would
     // pass either bound. Zero or less: no bound of that kind.
@@ -243,4 +250,5 @@ private:
     QPromise<void> m_preferencesReady;     // finished with initializePreferences
     bool m_credentialWarningGiven = false; // the unavailable-store warning, once per run
     bool m_confirmAssistantCommands = false;
+    bool m_retired = false; // terminal_retire.cpp
 };
