@@ -142,27 +142,49 @@ class TstWorkAreas : public QObject {
 private slots:
     void init() { QFile::remove(ini()); }
 
-    // One area is the window as it was: its screen is the home page, no area bar.
-    void oneAreaIsTheWindowAsBefore() {
+    // One host always: with one area it is the window as it was, the app bar
+    // over the toolbar over the terminal, and no tab bar; the tab bar shows
+    // from the second area on and goes again with it.
+    void oneHostAtOneAreaAndAtTwo() {
         Gateway gateway;
         Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
         QCOMPARE(w.app->workspaces().size(), 1);
-        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
+        QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QCOMPARE(w.app->homePage(), w.areas()->host());
         // Nothing is stored for a plain single area.
         w.areas()->save();
         w.prefs->flush();
         QTest::qWait(20);
         QVERIFY(!QSettings(ini(), QSettings::IniFormat).contains("work_areas"));
-        QVERIFY(!w.app->findChild<AreaBar*>());
-        QVERIFY(w.screen(0)->hasOwnBars());
+
+        const auto shownTop = [&w](const char* name) {
+            QWidget* widget = w.shownBar<QWidget>(QString::fromLatin1(name));
+            return widget ? widget->mapTo(w.app.get(), QPoint(0, 0)).y() : -1;
+        };
+        QTabBar* tabs = w.areas()->host()->bar()->tabBar();
+        TerminalView* view = w.screen(0)->state()->terminalView();
+        QVERIFY(!tabs->isVisible());
+        QCOMPARE(shownTop("appBar"), 0);
+        QCOMPARE(shownTop("toolbar"), AppBar::barHeight);
+        QTRY_VERIFY(view->isVisible());
+        const int toolbarBottom = shownTop("toolbar") + w.shownBar<QWidget>("toolbar")->height();
+        QTRY_COMPARE(view->mapTo(w.app.get(), QPoint(0, 0)).y(), toolbarBottom);
+        // One app bar in the whole window, whatever the number of areas.
+        QCOMPARE(w.app->findChildren<AppBar*>().size(), 1);
 
         QVERIFY(w.areas()->newArea());
-        QVERIFY(w.app->findChild<AreaBar*>()->isVisible());
+        QTRY_VERIFY(tabs->isVisible());
+        QCOMPARE(tabs->count(), 2);
         QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QCOMPARE(w.app->findChildren<AppBar*>().size(), 1);
+        QCOMPARE(shownTop("appBar"), 0);
+        QVERIFY(w.areas()->host()->bar()->mapTo(w.app.get(), QPoint(0, 0)).y() >= toolbarBottom);
+
         QVERIFY(w.areas()->closeArea(1));
-        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
-        QVERIFY(w.screen(0)->hasOwnBars());
-        QTRY_VERIFY(!w.app->findChild<AreaBar*>());
+        QVERIFY(!tabs->isVisible());
+        QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QTRY_VERIFY(view->isVisible());
+        QTRY_COMPARE(view->mapTo(w.app.get(), QPoint(0, 0)).y(), toolbarBottom);
     }
 
     // The app bar and the toolbar are those of the area in front.

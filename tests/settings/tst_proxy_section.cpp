@@ -100,7 +100,7 @@ private slots:
         type("proxyPassword", QStringLiteral("pw-secret"));
         QCOMPARE(NetworkProxy::current(), ProxySettings{}); // not before Save
         QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
 
         ProxySettings expected;
         expected.mode = Mode::Manual;
@@ -139,7 +139,7 @@ private slots:
         type("proxyUser", QStringLiteral("desk7"));
         type("proxyPassword", QStringLiteral("pw-secret"));
         QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
 
         QCOMPARE(NetworkProxy::current().password, QStringLiteral("pw-secret"));
         QCOMPARE(h->credentials->size(), 0);
@@ -192,7 +192,7 @@ private slots:
         chooseMode(QStringLiteral("不使用代理"));
         QVERIFY(!edit("proxyHost")->isEnabled());
         QTest::mouseClick(button(QStringLiteral("保存")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
         QCOMPARE(NetworkProxy::current().mode, Mode::None);
         QCOMPARE(stored("network_proxy_mode"), std::optional<QString>(QStringLiteral("none")));
         QCOMPARE(stored("network_proxy_host"), std::optional<QString>(QStringLiteral("proxy")));

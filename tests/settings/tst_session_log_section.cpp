@@ -93,7 +93,7 @@ private slots:
         enabledBox()->click();
         setDays(30);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
 
         QCOMPARE(SessionLogSettings::applied(), (SessionLogSettings{true, 30}));
         QCOMPARE(stored("session_log_enabled"), std::optional<QString>(QStringLiteral("true")));
@@ -107,7 +107,7 @@ private slots:
         // Turned off again: stored as off, the log stops.
         enabledBox()->click();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
         QCOMPARE(SessionLogSettings::applied(), (SessionLogSettings{false, 30}));
         QCOMPARE(stored("session_log_enabled"), std::optional<QString>(QStringLiteral("false")));
     }
