@@ -85,11 +85,13 @@ bool FocusHome::somethingStillOpen() const {
 void FocusHome::comeHome(After what) {
     if (somethingStillOpen())
         return;
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* window = m_pages->window();
     // Another window of the program (a preview left open) keeps its keys.
-    if (focus && !isOfWindow(focus) && focus->window()->isVisible())
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != window && active->isVisible() && active->windowType() != Qt::Popup)
         return;
-    if (what == After::Menu && focus && takesText(focus))
+    // The widget that gets the keys once the window has them again.
+    if (what == After::Menu && takesText(window->focusWidget()))
         return;
     if (m_home)
         m_home();
