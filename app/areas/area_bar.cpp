@@ -70,8 +70,11 @@ AreaBar::AreaBar(AreaKeyMap* keys, QWidget* parent)
     m_tabs->setIconSize({kMarkSize, kMarkSize});
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            emit activated(index);
+        // A double-click also presses the tab it opened the name field on:
+        // that press must leave the keys in the field.
+        if (m_updating || index < 0 || (m_editor && index == indexOfArea(m_editingArea)))
+            return;
+        emit activated(index);
     });
     connect(m_tabs, &QTabBar::tabMoved, this, [this](int from, int to) {
         if (!m_updating)
@@ -112,6 +115,7 @@ void AreaBar::setTabs(const QList<Tab>& tabs, int current) {
     m_tabs->setCurrentIndex(current);
     m_shown = tabs;
     m_updating = false;
+    placeNameField();
 }
 
 void AreaBar::setTab(int index, const Tab& tab) {
@@ -121,6 +125,7 @@ void AreaBar::setTab(int index, const Tab& tab) {
     showTab(index, tab);
     m_shown[index] = tab;
     m_updating = false;
+    placeNameField();
 }
 
 void AreaBar::showTab(int i, const Tab& tab) {
@@ -140,11 +145,19 @@ void AreaBar::showTab(int i, const Tab& tab) {
     }
 }
 
+int AreaBar::indexOfArea(int areaId) const {
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown[i].areaId == areaId)
+            return i;
+    }
+    return -1;
+}
+
 void AreaBar::startRename(int index) {
-    if (index < 0 || index >= m_tabs->count())
+    if (index < 0 || index >= m_tabs->count() || index >= m_shown.size())
         return;
     finishRename(false);
-    m_editing = index;
+    m_editingArea = m_shown[index].areaId;
     m_editor = new QLineEdit(m_tabs);
     m_editor->setObjectName(QStringLiteral("areaNameField"));
     m_editor->setAccessibleName(tr("区域名称"));
@@ -163,11 +176,22 @@ void AreaBar::finishRename(bool keep) {
         return;
     QLineEdit* editor = m_editor;
     m_editor = nullptr;
-    const int index = std::exchange(m_editing, -1);
+    const int areaId = std::exchange(m_editingArea, -1);
     editor->hide();
     editor->deleteLater();
     if (keep)
-        emit renamed(index, editor->text());
+        emit renamed(areaId, editor->text());
+}
+
+void AreaBar::placeNameField() {
+    if (!m_editor)
+        return;
+    const int index = indexOfArea(m_editingArea);
+    if (index < 0) {
+        finishRename(false);
+        return;
+    }
+    m_editor->setGeometry(m_tabs->tabRect(index));
 }
 
 bool AreaBar::eventFilter(QObject* watched, QEvent* event) {
@@ -182,6 +206,8 @@ bool AreaBar::eventFilter(QObject* watched, QEvent* event) {
 void AreaBar::showMenu(int index, const QPoint& globalPos) {
     // The commands act on the area in front, so the tab comes to the front first.
     emit activated(index);
+    // The menu's items act on its area wherever that area's tab is when one is chosen.
+    const int areaId = m_shown.value(index).areaId;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("areaMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -191,16 +217,21 @@ void AreaBar::showMenu(int index, const QPoint& globalPos) {
     menu->addSeparator();
     QAction* rename = menu->addAction(m_keys->action(C::RenameArea)->text());
     rename->setObjectName(QStringLiteral("renameAreaItem"));
-    connect(rename, &QAction::triggered, this, [this, index] { startRename(index); });
+    connect(rename, &QAction::triggered, this,
+            [this, areaId] { startRename(indexOfArea(areaId)); });
     QMenu* colours = menu->addMenu(tr("颜色"));
     colours->setObjectName(QStringLiteral("areaColourMenu"));
     QAction* none = colours->addAction(tr("无"));
-    connect(none, &QAction::triggered, this, [this, index] { emit colourChosen(index, -1); });
+    const auto choose = [this, areaId](int colour) {
+        if (const int at = indexOfArea(areaId); at >= 0)
+            emit colourChosen(at, colour);
+    };
+    connect(none, &QAction::triggered, this, [choose] { choose(-1); });
     for (int i = 0; i < AreaPalette::count(); ++i) {
         QAction* item = colours->addAction(
             Icons::icon(QStringLiteral("fiber_manual_record"), AreaPalette::colour(i), kButtonIcon),
             AreaPalette::name(i));
-        connect(item, &QAction::triggered, this, [this, index, i] { emit colourChosen(index, i); });
+        connect(item, &QAction::triggered, this, [choose, i] { choose(i); });
     }
     menu->addSeparator();
     for (C command : {C::SplitLeftRight, C::SplitTopBottom, C::Unsplit})

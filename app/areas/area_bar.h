@@ -1,23 +1,25 @@
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class AreaKeyMap;
-#include <QLineEdit>
 class QTabBar;
 
 // The row of work-area tabs above the terminals, with buttons for the area
 // commands and a menu on each tab. It shows what it is given and reports
-// what the operator does; the window carries it out.
+// what the operator does; the window carries it out. A rename follows its
+// area, wherever its tab goes meanwhile.
 class AreaBar : public QWidget {
     Q_OBJECT
 
 public:
     struct Tab {
+        int areaId = -1;        // the area the tab shows
         QString name;           // what the name field starts with
         QString text;           // "1 demo (2)"
         QString accessibleName; // the tab's name and state in words
@@ -35,14 +37,15 @@ public:
     // Tab `index` only, as the other tabs and the current one stay.
     void setTab(int index, const Tab& tab);
     QTabBar* tabBar() const { return m_tabs; }
-    // Opens the name field over tab `index`.
+    // Opens the name field over tab `index`, for the area that tab shows.
     void startRename(int index);
     bool isRenaming() const { return m_editor != nullptr; }
+    QLineEdit* nameField() const { return m_editor; }
 
 signals:
-    void activated(int index);             // a tab was clicked
-    void moved(int from, int to);          // a tab was dragged
-    void renamed(int index, QString name); // the name field was confirmed
+    void activated(int index);              // a tab was clicked
+    void moved(int from, int to);           // a tab was dragged
+    void renamed(int areaId, QString name); // the name field was confirmed
     void colourChosen(int index, int colour);
 
 protected:
@@ -52,11 +55,14 @@ private:
     void showTab(int index, const Tab& tab);
     void showMenu(int index, const QPoint& globalPos);
     void finishRename(bool keep);
+    // Keeps the name field over its area's tab; closes it when the area is gone.
+    void placeNameField();
+    int indexOfArea(int areaId) const;
 
     AreaKeyMap* m_keys;
     QTabBar* m_tabs;
     QList<Tab> m_shown;
     QPointer<QLineEdit> m_editor;
-    int m_editing = -1;
+    int m_editingArea = -1;
     bool m_updating = false;
 };

@@ -1,20 +1,30 @@
 #include "areas/area_host.h"
 
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "areas/area_bar.h"
 #include "areas/area_palette.h"
 #include "areas/area_pane.h"
+#include "areas/front_key_map.h"
+#include "screens/terminal/parts/screen_bars.h"
 #include "screens/terminal/terminal_screen.h"
+#include "screens/terminal/terminal_screen_state.h"
 #include "style/theme.h"
 
 AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
-    : QWidget(parent), m_bar(new AreaBar(keys)), m_bars(new QStackedWidget),
+    : QWidget(parent), m_barsBox(new QWidget), m_front(new FrontKeyMap(m_barsBox, this)),
+      m_bars(new ScreenBars(m_front->keys(), this)), m_bar(new AreaBar(keys)),
       m_splitter(new QSplitter) {
     setObjectName(QStringLiteral("areaHost"));
-    m_bars->setObjectName(QStringLiteral("areaScreenBars"));
+    m_barsBox->setObjectName(QStringLiteral("screenBars"));
+    auto* bars = new QVBoxLayout(m_barsBox);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(m_bars->buildAppBar());
+    bars->addWidget(m_bars->buildToolbar());
+
+    m_bar->hide(); // until there are two areas
     m_splitter->setObjectName(QStringLiteral("areaSplit"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(4);
@@ -23,17 +33,17 @@ AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_bars);
+    column->addWidget(m_barsBox);
     column->addWidget(m_bar);
     column->addWidget(m_splitter, 1);
 }
 
+AreaHost::~AreaHost() {
+    // The bars read the model in front; they go before any screen or model can.
+    setFront(nullptr);
+}
+
 void AreaHost::addArea(int id, TerminalScreen* screen) {
-    if (QWidget* bars = screen->bars()) {
-        m_bars->addWidget(bars);
-        // Away from their screen the bars still take its keys.
-        bars->addActions(screen->actions());
-    }
     auto* pane = new AreaPane(id, screen);
     pane->hide();
     m_splitter->addWidget(pane);
@@ -46,10 +56,9 @@ TerminalScreen* AreaHost::takeArea(int id) {
         return nullptr;
     TerminalScreen* screen = pane->releaseScreen();
     if (screen) {
-        if (QWidget* bars = screen->bars())
-            m_bars->removeWidget(bars);
+        if (screen == m_frontScreen)
+            setFront(nullptr);
         screen->setParent(nullptr);
-        screen->takeBackBars();
     }
     delete pane;
     if (m_shownPair.first == id || m_shownPair.second == id)
@@ -90,8 +99,16 @@ void AreaHost::showAreas(const AreaList& areas) {
         m_splitter->setSizes(sizes);
     }
     m_shownPair = pair ? *pair : std::pair<int, int>{-1, -1};
-    if (AreaPane* pane = m_panes.value(front); pane && pane->screen() && pane->screen()->bars())
-        m_bars->setCurrentWidget(pane->screen()->bars());
+    m_bar->setVisible(areas.count() > 1);
+    const AreaPane* pane = m_panes.value(front);
+    setFront(pane ? pane->screen() : nullptr);
+}
+
+void AreaHost::setFront(TerminalScreen* screen) {
+    m_frontScreen = screen;
+    TerminalScreenState* state = screen ? screen->state() : nullptr;
+    m_front->setTarget(state ? state->keyMap() : nullptr);
+    m_bars->setModel(state ? state->terminalProvider() : nullptr);
 }
 
 int AreaHost::areaAt(const QWidget* widget) const {

@@ -2,8 +2,21 @@
 
 #include <algorithm>
 
-AreaList::AreaList() {
-    m_areas.append(Area{m_nextId++, {}, -1});
+AreaList::AreaList(Workspace* first) {
+    Area area;
+    area.id = m_nextId++;
+    area.workspace = first;
+    m_areas.append(area);
+}
+
+AreaList::Area* AreaList::byId(int id) {
+    const int index = indexOf(id);
+    return index >= 0 ? &m_areas[index] : nullptr;
+}
+
+const AreaList::Area* AreaList::byId(int id) const {
+    const int index = indexOf(id);
+    return index >= 0 ? &m_areas[index] : nullptr;
 }
 
 int AreaList::indexOf(int id) const {
@@ -26,11 +39,14 @@ bool AreaList::isShown(int id) const {
     return m_split != Split::None && (m_pair.first == id || m_pair.second == id);
 }
 
-int AreaList::add() {
+int AreaList::add(Workspace* workspace) {
     if (!canAdd())
         return -1;
     const int id = m_nextId++;
-    m_areas.append(Area{id, {}, -1});
+    Area area;
+    area.id = id;
+    area.workspace = workspace;
+    m_areas.append(area);
     setCurrent(count() - 1);
     return id;
 }

@@ -5,26 +5,27 @@
 #include <optional>
 #include <utility>
 
-// The window's work areas as a plain list, without widgets: their order, the
-// one in front, the two shown side by side, and each one's name and colour.
+#include "areas/area.h"
+
+// The window's work areas, one record each: their order, the one in front,
+// the two shown side by side. Knows no widget.
 class AreaList {
 public:
     static constexpr int maxAreas = 9;
 
     enum class Split { None, LeftRight, TopBottom };
 
-    struct Area {
-        int id = 0;      // never changes while the area lives
-        QString name;    // given by the operator; empty shows the account
-        int colour = -1; // index into AreaPalette; -1: none
-    };
+    using Area = ::Area;
 
-    // One area, in front.
-    AreaList();
+    // One area, in front, holding `first`.
+    explicit AreaList(Workspace* first = nullptr);
 
     int count() const { return int(m_areas.size()); }
     const QList<Area>& areas() const { return m_areas; }
     const Area& at(int index) const { return m_areas[index]; }
+    // The record of area `id`; null for none.
+    Area* byId(int id);
+    const Area* byId(int id) const;
     int indexOf(int id) const;
     int current() const { return m_current; }
     int currentId() const { return m_areas[m_current].id; }
@@ -36,9 +37,10 @@ public:
     // The area is on screen: in front, or beside the one in front.
     bool isShown(int id) const;
 
-    // Appends a new area and brings it to the front; its id, or -1 at the limit.
-    // A split goes on with the new area in the place of the one in front.
-    int add();
+    // Appends a new area holding `workspace` and brings it to the front; its
+    // id, or -1 at the limit. A split goes on with the new area in the place
+    // of the one in front.
+    int add(Workspace* workspace = nullptr);
     // Removes the area; never the last one. The one in front stays in front;
     // when it is the one removed, its partner of a split comes to the front,
     // else its right neighbour (or the left one at the end). A split that

@@ -2,62 +2,81 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoroTimer>
 #include <QMouseEvent>
 
 #include "actions/area_key_map.h"
 #include "areas/area_bar.h"
 #include "areas/area_host.h"
 #include "areas/area_palette.h"
-#include "areas/area_store.h"
+#include "areas/focus_home.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "sessionlog/session_logger.h"
 #include "style/theme.h"
+#include "workspace/shutdown_path.h"
 #include "workspace/workspace.h"
-
-namespace {
-
-// A connect's answer lands a little before its notification; looked for on a short tick.
-constexpr std::chrono::milliseconds kRecheck{50};
-
-} // namespace
 
 WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
                      std::shared_ptr<PreferencesStore> store, QObject* parent, SessionLog* log)
     : QObject(parent), m_pages(pages), m_keys(keys), m_makeModel(std::move(makeModel)),
-      m_store(std::move(store)), m_sessionLog(log) {
+      m_store(std::move(store)), m_sessionLog(log),
+      m_host(new AreaHost(keys)) {
+    AreaBar* bar = m_host->bar();
+    connect(bar, &AreaBar::activated, this, &WorkAreas::select);
+    connect(bar, &AreaBar::moved, this, &WorkAreas::move);
+    connect(bar, &AreaBar::renamed, this, [this](int id, const QString& name) {
+        // The area the field was opened for, wherever its tab is now; gone: nothing.
+        if (const int index = m_list.indexOf(id); index >= 0)
+            rename(index, name);
+    });
+    connect(bar, &AreaBar::colourChosen, this, &WorkAreas::setColour);
+    connect(m_host, &AreaHost::splitMoved, this, &WorkAreas::save);
+    m_pages->insertWidget(0, m_host);
+    m_pages->setCurrentWidget(m_host);
+
     Workspace* first = makeWorkspace();
-    m_workspaces.append(first);
-    m_pages->addWidget(first->screen());
-    m_pages->setCurrentWidget(first->screen());
-    follow(first, m_list.currentId());
+    m_list.byId(m_list.currentId())->workspace = first;
+    m_host->addArea(m_list.currentId(), first->screen());
+    follow(m_list.currentId());
+    m_host->showAreas(m_list);
+    refreshTabs();
+
     wireCommands();
     connect(m_pages, &QStackedWidget::currentChanged, this, &WorkAreas::enableCommands);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         // Keys go to the area in front only: a screen behind that takes the
         // focus by itself (its first frame) hands it back.
-        if (!m_host || !now)
-            return;
-        const int id = m_host->areaAt(now);
+        const int id = now ? m_host->areaAt(now) : -1;
         if (id >= 0 && id != m_list.currentId())
             focusCurrent();
     });
+    m_focusHome = new FocusHome(
+        m_pages, [this] { focusCurrent(); }, this);
     enableCommands();
 }
 
 WorkAreas::~WorkAreas() {
-    qApp->removeEventFilter(this);
-    // Screens before their models, and both before the pages they lie on.
-    qDeleteAll(std::exchange(m_closing, {}));
-    qDeleteAll(std::exchange(m_workspaces, {}));
-    delete m_host;
+    watchClicks(false);
+    disconnect(qApp, nullptr, this, nullptr);
+    // Screens before their models, and both before the host they lie in.
+    const QList<Closing> closing = std::exchange(m_closing, {});
+    for (const Closing& area : closing)
+        delete area.area.workspace;
+    qDeleteAll(workspaces());
+    delete std::exchange(m_host, nullptr);
+}
+
+QList<Workspace*> WorkAreas::workspaces() const {
+    QList<Workspace*> all;
+    for (const Area& area : m_list.areas())
+        all.append(area.workspace);
+    return all;
 }
 
 Workspace* WorkAreas::current() const {
-    return m_workspaces.value(m_list.current());
+    return m_list.at(m_list.current()).workspace;
 }
 
 TerminalScreen* WorkAreas::currentScreen() const {
@@ -67,94 +86,83 @@ TerminalScreen* WorkAreas::currentScreen() const {
 
 QList<TerminalProvider*> WorkAreas::models() const {
     QList<TerminalProvider*> models;
-    for (const Workspace* workspace : m_workspaces)
-        models.append(workspace->model());
-    for (const Workspace* workspace : m_closing)
-        models.append(workspace->model());
+    for (const Area& area : m_list.areas())
+        models.append(area.workspace->model());
+    for (const Closing& area : m_closing)
+        models.append(area.area.workspace->model());
     return models;
 }
 
 Workspace* WorkAreas::makeWorkspace() {
     // What the areas share reaches each through its model's desk.
-    return new Workspace(m_makeModel(), m_pages, this);
+    return new Workspace(m_makeModel(), m_host, this);
 }
 
-void WorkAreas::follow(Workspace* workspace, int id) {
-    TerminalProvider* model = workspace->model();
+// ---- one area's record ------------------------------------------------------
+
+void WorkAreas::follow(int id) {
+    Area* area = m_list.byId(id);
+    TerminalProvider* model = area->workspace->model();
     if (m_sessionLog) {
-        // Entries name the area as its tab does: its name, or its number.
         new SessionLogger(
-            model, m_sessionLog,
-            [this, id] {
-                const int index = m_list.indexOf(id);
-                const QString name = index >= 0 ? m_list.at(index).name : QString();
-                return name.isEmpty() ? QString::number(index + 1) : name;
-            },
-            workspace);
+            model, m_sessionLog, [this, id] { return areaLabel(id); }, area->workspace);
     }
-    m_seenRevision.insert(id, model->textRevision());
+    area->seenRevision = model->textRevision();
     connect(model, &TerminalProvider::changed, this, [this, model, id] {
+        Area* area = m_list.byId(id);
+        if (!area)
+            return;
         // Output written while the area was out of sight marks its tab.
-        if (model->textRevision() != m_seenRevision.value(id)) {
-            m_seenRevision.insert(id, model->textRevision());
+        if (model->textRevision() != area->seenRevision) {
+            area->seenRevision = model->textRevision();
             if (!m_list.isShown(id))
-                m_unseen.insert(id, true);
+                area->unseen = true;
         }
         refreshTab(id);
     });
 }
 
+QString WorkAreas::areaLabel(int id) const {
+    // Entries name the area as its tab does: its name, or its number.
+    if (const int index = m_list.indexOf(id); index >= 0) {
+        const QString& name = m_list.at(index).name;
+        return name.isEmpty() ? QString::number(index + 1) : name;
+    }
+    for (const Closing& area : m_closing) {
+        if (area.area.id == id)
+            return area.label;
+    }
+    return {};
+}
+
 bool WorkAreas::hasUnseenOutput(int index) const {
-    return index >= 0 && index < m_list.count() && m_unseen.value(m_list.at(index).id);
+    return index >= 0 && index < m_list.count() && m_list.at(index).unseen;
 }
 
 // ---- the layout ---------------------------------------------------------------
 
-void WorkAreas::useHost(bool several) {
-    const bool onHome = m_pages->currentIndex() == 0;
-    if (several && !m_host) {
-        m_host = new AreaHost(m_keys);
-        AreaBar* bar = m_host->bar();
-        connect(bar, &AreaBar::activated, this, &WorkAreas::select);
-        connect(bar, &AreaBar::moved, this, &WorkAreas::move);
-        connect(bar, &AreaBar::renamed, this, &WorkAreas::rename);
-        connect(bar, &AreaBar::colourChosen, this, &WorkAreas::setColour);
-        connect(m_host, &AreaHost::splitMoved, this, &WorkAreas::save);
-        // Clicks choose the area only while there are several.
-        qApp->installEventFilter(this);
-        TerminalScreen* home = m_workspaces.first()->screen();
-        m_pages->insertWidget(0, m_host);
-        m_pages->removeWidget(home);
-        for (int i = 0; i < m_workspaces.size(); ++i)
-            m_host->addArea(m_list.at(i).id, m_workspaces[i]->screen());
-        if (onHome)
-            m_pages->setCurrentWidget(m_host);
-    } else if (!several && m_host) {
-        qApp->removeEventFilter(this);
-        TerminalScreen* screen = m_host->takeArea(m_list.currentId());
-        m_pages->insertWidget(0, screen);
-        m_pages->removeWidget(m_host);
-        m_host->hide();
-        m_host->deleteLater();
-        m_host = nullptr;
-        screen->show();
-        if (onHome)
-            m_pages->setCurrentWidget(screen);
-    }
-}
-
 void WorkAreas::placeAreas() {
-    useHost(m_list.count() > 1);
     for (int i = 0; i < m_list.count(); ++i) {
         const int id = m_list.at(i).id;
-        if (m_list.isShown(id)) {
-            m_unseen.remove(id);
-            m_seenRevision.insert(id, m_workspaces[i]->model()->textRevision());
+        if (Area* area = m_list.byId(id); m_list.isShown(id)) {
+            area->unseen = false;
+            area->seenRevision = area->workspace->model()->textRevision();
         }
     }
-    if (m_host)
-        m_host->showAreas(m_list);
+    m_host->showAreas(m_list);
+    watchClicks(m_list.count() > 1);
     refresh();
+}
+
+// A press anywhere in an area chooses it, which matters only while there are several.
+void WorkAreas::watchClicks(bool on) {
+    if (on == m_watchingClicks)
+        return;
+    m_watchingClicks = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void WorkAreas::refresh() {
@@ -168,8 +176,6 @@ void WorkAreas::refresh() {
 }
 
 void WorkAreas::refreshTabs() {
-    if (!m_host)
-        return;
     QList<AreaBar::Tab> tabs;
     for (int i = 0; i < m_list.count(); ++i)
         tabs.append(tabOf(i));
@@ -178,14 +184,13 @@ void WorkAreas::refreshTabs() {
 
 // A change of one area's model touches its own tab only.
 void WorkAreas::refreshTab(int id) {
-    const int index = m_list.indexOf(id);
-    if (m_host && index >= 0)
+    if (const int index = m_list.indexOf(id); index >= 0)
         m_host->bar()->setTab(index, tabOf(index));
 }
 
 AreaBar::Tab WorkAreas::tabOf(int index) const {
-    const AreaList::Area& area = m_list.at(index);
-    const TerminalProvider* model = m_workspaces[index]->model();
+    const Area& area = m_list.at(index);
+    const TerminalProvider* model = area.workspace->model();
     const bool connected = model->isConnected();
     const qsizetype pending = model->pendingCommands().size();
     QString label = area.name;
@@ -194,6 +199,7 @@ AreaBar::Tab WorkAreas::tabOf(int index) const {
     if (label.isEmpty())
         label = tr("未连接");
     AreaBar::Tab tab;
+    tab.areaId = area.id;
     tab.name = area.name.isEmpty() ? label : area.name;
     tab.text = QStringLiteral("%1 %2").arg(index + 1).arg(label);
     QString state = connected ? tr("已连接") : tr("未连接");
@@ -201,7 +207,7 @@ AreaBar::Tab WorkAreas::tabOf(int index) const {
         tab.text += QStringLiteral(" (%1)").arg(pending);
         state = tr("%1 条指令等待应答").arg(pending);
     }
-    tab.unseenOutput = m_unseen.value(area.id);
+    tab.unseenOutput = area.unseen;
     tab.accessibleName = label == state ? tr("区域 %1：%2").arg(index + 1).arg(label)
                                         : tr("区域 %1：%2，%3").arg(index + 1).arg(label, state);
     if (tab.unseenOutput)
@@ -236,10 +242,7 @@ void WorkAreas::wireCommands() {
     on(C::SplitLeftRight, [this] { split(AreaList::Split::LeftRight); });
     on(C::SplitTopBottom, [this] { split(AreaList::Split::TopBottom); });
     on(C::Unsplit, [this] { unsplit(); });
-    on(C::RenameArea, [this] {
-        if (m_host)
-            m_host->bar()->startRename(m_list.current());
-    });
+    on(C::RenameArea, [this] { m_host->bar()->startRename(m_list.current()); });
     for (int i = 0; i < AreaKeyMap::selectKeyCount; ++i)
         on(AreaKeyMap::selectArea(i), [this, i] { select(i); });
 }
@@ -263,11 +266,9 @@ bool WorkAreas::newArea() {
     if (!m_list.canAdd())
         return false;
     Workspace* workspace = makeWorkspace();
-    const int id = m_list.add();
-    m_workspaces.append(workspace);
-    follow(workspace, id);
-    if (m_host)
-        m_host->addArea(id, workspace->screen());
+    const int id = m_list.add(workspace);
+    m_host->addArea(id, workspace->screen());
+    follow(id);
     placeAreas();
     return true;
 }
@@ -275,36 +276,33 @@ bool WorkAreas::newArea() {
 bool WorkAreas::closeArea(int index) {
     if (m_list.count() <= 1 || index < 0 || index >= m_list.count())
         return false;
-    const int id = m_list.at(index).id;
-    Workspace* workspace = m_workspaces.takeAt(index);
+    const Area area = m_list.at(index);
+    Workspace* workspace = area.workspace;
+    // At once: an answer still on its way must not run its commands in an
+    // area that is gone.
+    workspace->model()->retire();
+    // Its session's last entries in the log keep the name it had.
+    m_closing.append({area, areaLabel(area.id)});
+    connect(workspace, &QObject::destroyed, this, [this, id = area.id] {
+        m_closing.removeIf([id](const Closing& closing) { return closing.area.id == id; });
+    });
     m_list.close(index);
-    if (m_host) {
-        if (TerminalScreen* screen = m_host->takeArea(id))
-            screen->hide();
-    }
+    if (TerminalScreen* screen = m_host->takeArea(area.id))
+        screen->hide();
     disconnect(workspace->model(), nullptr, this, nullptr);
-    m_seenRevision.remove(id);
-    m_unseen.remove(id);
-    m_closing.append(workspace);
     endSession(workspace);
     placeAreas();
     return true;
 }
 
-// The area's session ends as the disconnect button ends it; the area is gone
-// from the window meanwhile.
+// The area's session ends by the step the program's end takes too; the area
+// is gone from the window meanwhile.
 QCoro::Task<void> WorkAreas::endSession(QPointer<Workspace> workspace) {
-    QPointer<WorkAreas> self(this);
-    while (workspace && workspace->model()->isConnecting())
-        co_await QCoro::sleepFor(kRecheck);
-    if (workspace && workspace->model()->sessionId())
-        co_await workspace->model()->disconnect();
+    co_await ShutdownPath::endSession(workspace ? workspace->model() : nullptr);
     // Later, not now: a key that closed the area may still be on its way
     // through the area's widgets.
-    if (self && workspace) {
-        self->m_closing.removeAll(workspace.data());
+    if (workspace)
         workspace->deleteLater();
-    }
 }
 
 void WorkAreas::select(int index) {
@@ -336,7 +334,6 @@ void WorkAreas::move(int from, int to) {
     if (from < 0 || to < 0 || from >= m_list.count() || to >= m_list.count() || from == to)
         return;
     m_list.move(from, to);
-    m_workspaces.move(from, to);
     placeAreas();
 }
 
@@ -388,15 +385,14 @@ void WorkAreas::rename(int index, const QString& name) {
 
 void WorkAreas::setColour(int index, int colour) {
     m_list.setColour(index, colour);
-    if (m_host)
-        m_host->showAreas(m_list);
+    m_host->showAreas(m_list);
     refresh();
 }
 
 bool WorkAreas::eventFilter(QObject* watched, QEvent* event) {
     // A press anywhere in an area brings it to the front before the press
     // itself is handled, so a click into a terminal types there.
-    if (event->type() == QEvent::MouseButtonPress && m_host && watched->isWidgetType()) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         const int id = m_host->areaAt(static_cast<QWidget*>(watched));
         if (id >= 0 && id != m_list.currentId())
             select(m_list.indexOf(id));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +12,7 @@
 
 class AreaHost;
 class AreaKeyMap;
+class FocusHome;
 class PageStack;
 class PreferencesStore;
 class SessionLog;
@@ -20,17 +20,18 @@ class TerminalProvider;
 class TerminalScreen;
 class Workspace;
 
-// The window's work areas: one to nine workspaces, each a session model with
-// its screen, the one in front and the two side by side, the area bar, the
-// area commands, and their place in the store. With one area the home page is
-// that area's screen, as it always was; from the second on it is the AreaHost.
+// The window's work areas: one to nine areas, each a record holding its
+// workspace (a session model with its screen), the one in front and the two
+// side by side, the area commands, the focus rule, and their place in the
+// store. The one area host is always the home page; its tab bar shows from
+// the second area on.
 class WorkAreas : public QObject {
     Q_OBJECT
 
 public:
     using ModelFactory = std::function<std::unique_ptr<TerminalProvider>()>;
 
-    // Makes the first area's workspace and puts its screen on `pages`.
+    // Makes the first area's workspace and puts the host on `pages`.
     // `store`: where the layout is kept (the app's one settings writer).
     // `log`: where each area's session is logged (none: nothing is).
     WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
@@ -39,7 +40,7 @@ public:
     ~WorkAreas() override;
 
     // In tab order.
-    const QList<Workspace*>& workspaces() const { return m_workspaces; }
+    QList<Workspace*> workspaces() const;
     const AreaList& list() const { return m_list; }
     Workspace* current() const;
     TerminalScreen* currentScreen() const;
@@ -54,7 +55,8 @@ public:
 
     // ---- the area commands ---------------------------------------------
     bool newArea();
-    // A live session of the area is disconnected at once, without a question.
+    // The area's model is retired at once and its live session disconnected,
+    // without a question.
     bool closeArea(int index);
     void select(int index);
     void next();
@@ -71,6 +73,9 @@ public:
 
     // The area has output that was not on screen yet.
     bool hasUnseenOutput(int index) const;
+    // How the session log names area `id`: its name, or its number; a closed
+    // area keeps what it was named by when it closed.
+    QString areaLabel(int id) const;
 
 signals:
     // The areas, their order, the one in front or the split changed.
@@ -80,10 +85,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A closed area whose session is still ending.
+    struct Closing {
+        Area area;
+        QString label;
+    };
+
     Workspace* makeWorkspace();
-    void follow(Workspace* workspace, int id);
+    void follow(int id);
     void placeAreas();
-    void useHost(bool several);
+    void watchClicks(bool on);
     void refresh();
     void refreshTabs();
     void refreshTab(int id);
@@ -98,11 +109,10 @@ private:
     ModelFactory m_makeModel;
     std::shared_ptr<PreferencesStore> m_store;
     SessionLog* m_sessionLog = nullptr;
-    AreaList m_list;
-    QList<Workspace*> m_workspaces; // owned, in tab order
-    QList<Workspace*> m_closing;    // owned, ending their sessions
     AreaHost* m_host = nullptr;
-    QHash<int, quint64> m_seenRevision; // by area id
-    QHash<int, bool> m_unseen;          // by area id
+    FocusHome* m_focusHome = nullptr;
+    AreaList m_list;          // the records; their workspaces are owned here
+    QList<Closing> m_closing; // owned, ending their sessions
+    bool m_watchingClicks = false;
     bool m_restoring = false;
 };

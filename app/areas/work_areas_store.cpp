@@ -64,16 +64,16 @@ void WorkAreas::restore() {
     }
     m_list.setCurrent(layout->current);
     placeAreas();
-    if (m_host && !layout->sizes.isEmpty())
+    if (!layout->sizes.isEmpty())
         m_host->setSplitSizes(layout->sizes);
     m_restoring = false;
 
     QList<QPointer<TerminalProvider>> models;
     QStringList accounts;
-    for (int i = 0; i < m_workspaces.size(); ++i) {
+    for (int i = 0; i < m_list.count(); ++i) {
         if (i == m_list.current())
             continue;
-        models.append(m_workspaces[i]->model());
+        models.append(m_list.at(i).workspace->model());
         accounts.append(layout->areas[i].account);
     }
     models.append(current()->model());
@@ -90,7 +90,7 @@ void WorkAreas::save() {
     for (int i = 0; i < m_list.count(); ++i) {
         const AreaList::Area& area = m_list.at(i);
         layout.areas.append({area.name, area.colour,
-                             m_workspaces[i]->model()->currentAccountName().value_or(QString())});
+                             area.workspace->model()->currentAccountName().value_or(QString())});
         plain = plain && area.name.isEmpty() && area.colour < 0;
     }
     // One plain area is the window as it always was: nothing to keep for it
@@ -102,8 +102,7 @@ void WorkAreas::save() {
     if (const auto pair = m_list.pair()) {
         layout.first = m_list.indexOf(pair->first);
         layout.second = m_list.indexOf(pair->second);
-        if (m_host)
-            layout.sizes = m_host->splitSizes();
+        layout.sizes = m_host->splitSizes();
     }
     const QList<QString> texts = AreaStore::texts(layout);
     const QList<QString> keys = {AreaStore::areasKey, AreaStore::currentKey, AreaStore::splitKey};

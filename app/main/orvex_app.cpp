@@ -59,8 +59,12 @@ OrvexApp::~OrvexApp() {
     m_areas = nullptr;
 }
 
-const QList<Workspace*>& OrvexApp::workspaces() const {
+QList<Workspace*> OrvexApp::workspaces() const {
     return m_areas->workspaces();
+}
+
+QWidget* OrvexApp::homePage() const {
+    return m_pages->widget(0);
 }
 
 TerminalScreen* OrvexApp::homeScreen() const {

@@ -38,9 +38,11 @@ public:
     ~OrvexApp() override;
 
     // In the order of the area bar.
-    const QList<Workspace*>& workspaces() const;
+    QList<Workspace*> workspaces() const;
     PageStack* pages() const { return m_pages; }
-    // The screen of the area in front (with one area: the home page).
+    // The page under all others: the work areas' host, with its bars.
+    QWidget* homePage() const;
+    // The screen of the area in front.
     TerminalScreen* homeScreen() const;
     WorkAreas* areas() const { return m_areas; }
     AreaKeyMap* areaKeys() const { return m_areaKeys; }

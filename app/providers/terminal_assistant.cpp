@@ -13,6 +13,8 @@ QString orEmpty(const std::optional<QString>& text) {
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype requestPrompt) {
+    if (m_retired)
+        co_return;
     if (!llmConfig() || !m_chatApiClient) {
         appendContent(QStringLiteral("[AI] 未配置 LLM，请先在设置中配置"));
         appendPrompt();
@@ -79,7 +81,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
         if (!self)
             co_return;
 
-        if (reply.isCommands()) {
+        if (reply.isCommands() && !m_retired) {
             if (confirmAssistantCommands()) {
                 proposals = commands;
             } else {
@@ -111,7 +113,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
 }
 
 QCoro::Task<void> TerminalProvider::sendDirectCommand(QString command) {
-    if (!isConnected() || !sessionId())
+    if (m_retired || !isConnected() || !sessionId())
         co_return;
     // Not typed at a prompt, so it is echoed; taken exactly as given, blanks
     // included. runCommand notifies the echo together with the pending command.

@@ -16,7 +16,7 @@ bool isBlank(QStringView text) {
 } // namespace
 
 QCoro::Task<void> TerminalProvider::sendCommand() {
-    if (!isConnected() || !sessionId())
+    if (m_retired || !isConnected() || !sessionId())
         co_return;
     const qsizetype cursor = m_buffer.cursor();
     const qsizetype prompt = m_buffer.promptBefore(cursor);

@@ -175,6 +175,13 @@ public:
     // as placed (an edited line is the operator's). False when none waited.
     bool dropProposedCommands();
 
+    // --- retiring -----------------------------------------------------------
+    // The area is closing: from now on no command, assistant command or
+    // proposal runs or is placed; what is already out may still answer, and
+    // disconnect still works. Proposals still waiting go.
+    void retire();
+    bool isRetired() const { return m_retired; }
+
     // --- scrollback ---------------------------------------------------------
     // The most the screen keeps; older whole lines go once the text would
     // pass either bound. Zero or less: no bound of that kind.
@@ -253,4 +260,5 @@ private:
     bool m_preferencesLoaded = false;
     std::optional<QString> m_pendingWarning;
     QPromise<void> m_preferencesReady; // finished with initializePreferences
+    bool m_retired = false;            // terminal_retire.cpp
 };

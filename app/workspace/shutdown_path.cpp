@@ -1,6 +1,8 @@
 #include "workspace/shutdown_path.h"
 
-#include <QCoroTimer>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 #include <utility>
 
@@ -8,13 +10,28 @@
 
 namespace {
 
-// A connect's answer lands some time before its notification (the banner
-// request follows it), so the wait looks on a short tick rather than for the
-// notification.
-constexpr std::chrono::milliseconds kRecheck{50};
-
 bool hasSessionToEnd(const TerminalProvider* model) {
     return model && (model->isConnecting() || model->sessionId());
+}
+
+// Resumes once the model has told of a change, or of a session opened, or is
+// gone. A connect ends with one of the first two as soon as its answer is in:
+// a failure notifies, a success tells of its session before the banner is
+// fetched.
+QCoro::Task<void> nextReport(QPointer<TerminalProvider> model) {
+    if (!model)
+        co_return;
+    QPromise<void> reported;
+    reported.start();
+    QObject watch; // the connections go with this frame
+    const auto finish = [&reported] {
+        if (!reported.future().isFinished())
+            reported.finish();
+    };
+    QObject::connect(model, &TerminalProvider::changed, &watch, finish);
+    QObject::connect(model, &TerminalProvider::sessionOpened, &watch, finish);
+    QObject::connect(model, &QObject::destroyed, &watch, finish);
+    co_await reported.future();
 }
 
 } // namespace
@@ -44,6 +61,10 @@ void ShutdownPath::run(std::chrono::milliseconds limit, std::function<void()> do
     QList<TerminalProvider*> toEnd;
     const QList<TerminalProvider*> models = m_sessions ? m_sessions() : QList<TerminalProvider*>{};
     for (TerminalProvider* model : models) {
+        if (!model)
+            continue;
+        // Nothing runs on while the program ends, whether or not it has a session.
+        model->retire();
         if (hasSessionToEnd(model))
             toEnd.append(model);
     }
@@ -54,16 +75,23 @@ void ShutdownPath::run(std::chrono::milliseconds limit, std::function<void()> do
     m_open = int(toEnd.size());
     QTimer::singleShot(limit, this, &ShutdownPath::finish);
     for (TerminalProvider* model : std::as_const(toEnd))
-        endSession(model);
+        endAndCount(model);
 }
 
 QCoro::Task<void> ShutdownPath::endSession(QPointer<TerminalProvider> model) {
-    QPointer<ShutdownPath> self(this);
+    if (!model)
+        co_return;
+    model->retire();
     // The session a running connect opens is ended too, not left at the gateway.
     while (model && model->isConnecting())
-        co_await QCoro::sleepFor(kRecheck);
+        co_await nextReport(model);
     if (model && model->sessionId())
         co_await model->disconnect(); // swallows a gateway that cannot be reached
+}
+
+QCoro::Task<void> ShutdownPath::endAndCount(QPointer<TerminalProvider> model) {
+    QPointer<ShutdownPath> self(this);
+    co_await endSession(model);
     if (self)
         self->sessionEnded();
 }

@@ -11,8 +11,9 @@
 class TerminalProvider;
 
 // The one way the app ends, whatever asked for it (the window's close, SIGTERM,
-// SIGINT): pending writes flushed, a running connect waited for, every open
-// gateway session disconnected, all within one time limit.
+// SIGINT): pending writes flushed, every model retired, a running connect
+// waited for, every open gateway session disconnected, all within one time
+// limit. Closing one work area ends its session by the same step.
 class ShutdownPath : public QObject {
     Q_OBJECT
 
@@ -33,8 +34,13 @@ public:
     void run(std::chrono::milliseconds limit, std::function<void()> done);
     bool isRunning() const { return m_running && !m_finished; }
 
+    // Ends one model's session: retires it at once, waits for a connect it is
+    // running (its answer, not a poll), then disconnects the open session.
+    // Completes at once for a model without either, or one that is gone.
+    static QCoro::Task<void> endSession(QPointer<TerminalProvider> model);
+
 private:
-    QCoro::Task<void> endSession(QPointer<TerminalProvider> model);
+    QCoro::Task<void> endAndCount(QPointer<TerminalProvider> model);
     void sessionEnded();
     void finish();
 

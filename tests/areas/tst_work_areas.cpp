@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCoroTask>
+#include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -12,18 +14,25 @@
 #include "areas/area_bar.h"
 #include "areas/area_host.h"
 #include "areas/area_pane.h"
+#include "areas/front_key_map.h"
 #include "areas/work_areas.h"
 #include "desk/desk.h"
 #include "main/orvex_app.h"
+#include "models/llm_config.h"
+#include "models/session_tag.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/page_stack.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/parts/scrollback_limit.h"
+#include "screens/terminal/parts/terminal_focus.h"
 #include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
 #include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
 #include "services/settings_preferences_store.h"
+#include "sessionlog/session_log.h"
+#include "sessionlog/session_log_settings.h"
 #include "support/test_gateway_server.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/workspace.h"
@@ -48,6 +57,10 @@ QByteArray field(const QByteArray& body, const QByteArray& name) {
 struct Gateway {
     testsupport::TestGatewayServer server;
     std::atomic<int> commandDelayMs{0};
+    std::atomic<int> disconnectDelayMs{0};
+    std::atomic<int> chatDelayMs{0};
+    // The assistant's answer: it proposes these commands.
+    QByteArray chatAnswer = R"({"type":"commands","commands":["XE 2","AV PEKSHA"]})";
 
     Gateway() {
         server.handle("POST", "/api/v1/connect", [](const RecordedRequest& request) {
@@ -63,7 +76,21 @@ struct Gateway {
                                  R"({"success":true,"text":")" + text + R"("})",
                                  std::chrono::milliseconds(commandDelayMs.load())};
         });
-        server.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}"});
+        server.handle("POST", "/api/v1/disconnect", [this](const RecordedRequest&) {
+            return ScriptedReply{200, "application/json", "{}",
+                                 std::chrono::milliseconds(disconnectDelayMs.load())};
+        });
+        server.handle("POST", "/api/v1/chat", [this](const RecordedRequest&) {
+            return ScriptedReply{200, "application/json", chatAnswer,
+                                 std::chrono::milliseconds(chatDelayMs.load())};
+        });
+    }
+
+    QList<QByteArray> paths() const {
+        QList<QByteArray> all;
+        for (const RecordedRequest& request : server.requests())
+            all.append(request.path);
+        return all;
     }
 
     QList<QByteArray> disconnected() const {
@@ -142,27 +169,49 @@ class TstWorkAreas : public QObject {
 private slots:
     void init() { QFile::remove(ini()); }
 
-    // One area is the window as it was: its screen is the home page, no area bar.
-    void oneAreaIsTheWindowAsBefore() {
+    // One host always: with one area it is the window as it was, the app bar
+    // over the toolbar over the terminal, and no tab bar; the tab bar shows
+    // from the second area on and goes again with it.
+    void oneHostAtOneAreaAndAtTwo() {
         Gateway gateway;
         Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
         QCOMPARE(w.app->workspaces().size(), 1);
-        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
+        QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QCOMPARE(w.app->homePage(), w.areas()->host());
         // Nothing is stored for a plain single area.
         w.areas()->save();
         w.prefs->flush();
         QTest::qWait(20);
         QVERIFY(!QSettings(ini(), QSettings::IniFormat).contains("work_areas"));
-        QVERIFY(!w.app->findChild<AreaBar*>());
-        QVERIFY(w.screen(0)->hasOwnBars());
+
+        const auto shownTop = [&w](const char* name) {
+            QWidget* widget = w.shownBar<QWidget>(QString::fromLatin1(name));
+            return widget ? widget->mapTo(w.app.get(), QPoint(0, 0)).y() : -1;
+        };
+        QTabBar* tabs = w.areas()->host()->bar()->tabBar();
+        TerminalView* view = w.screen(0)->state()->terminalView();
+        QVERIFY(!tabs->isVisible());
+        QCOMPARE(shownTop("appBar"), 0);
+        QCOMPARE(shownTop("toolbar"), AppBar::barHeight);
+        QTRY_VERIFY(view->isVisible());
+        const int toolbarBottom = shownTop("toolbar") + w.shownBar<QWidget>("toolbar")->height();
+        QTRY_COMPARE(view->mapTo(w.app.get(), QPoint(0, 0)).y(), toolbarBottom);
+        // One app bar in the whole window, whatever the number of areas.
+        QCOMPARE(w.app->findChildren<AppBar*>().size(), 1);
 
         QVERIFY(w.areas()->newArea());
-        QVERIFY(w.app->findChild<AreaBar*>()->isVisible());
+        QTRY_VERIFY(tabs->isVisible());
+        QCOMPARE(tabs->count(), 2);
         QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QCOMPARE(w.app->findChildren<AppBar*>().size(), 1);
+        QCOMPARE(shownTop("appBar"), 0);
+        QVERIFY(w.areas()->host()->bar()->mapTo(w.app.get(), QPoint(0, 0)).y() >= toolbarBottom);
+
         QVERIFY(w.areas()->closeArea(1));
-        QCOMPARE(w.app->pages()->currentWidget(), w.app->homeScreen());
-        QVERIFY(w.screen(0)->hasOwnBars());
-        QTRY_VERIFY(!w.app->findChild<AreaBar*>());
+        QVERIFY(!tabs->isVisible());
+        QCOMPARE(w.app->pages()->currentWidget(), w.areas()->host());
+        QTRY_VERIFY(view->isVisible());
+        QTRY_COMPARE(view->mapTo(w.app.get(), QPoint(0, 0)).y(), toolbarBottom);
     }
 
     // The app bar and the toolbar are those of the area in front.
@@ -196,6 +245,87 @@ private slots:
                  QStringLiteral("未连接"));
         QCOMPARE(shownBusy(), 0);
         QCOMPARE(w.app->homeScreen(), w.screen(1));
+    }
+
+    // The bars' buttons run the commands of the area in front, whichever that
+    // is after a switch, and show its commands' state.
+    void barsActOnTheAreaInFront() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.loadAll();
+        w.connectArea(0, QStringLiteral("alice"));
+        w.connectArea(1, QStringLiteral("bob"));
+        w.typeInto(0, QStringLiteral("AAA"));
+        w.typeInto(1, QStringLiteral("BBB"));
+        w.areas()->select(0);
+        w.areas()->select(1);
+        FrontKeyMap* front = w.areas()->host()->frontKeys();
+        QCOMPARE(front->target(), w.screen(1)->state()->keyMap());
+
+        QTest::mouseClick(w.shownBar<QWidget>(QStringLiteral("clearButton")), Qt::LeftButton);
+        QCOMPARE(w.model(1)->terminalContent(), QStringLiteral("> "));
+        QVERIFY(w.model(0)->terminalContent().contains(QLatin1String("AAA")));
+        QTest::mouseClick(w.shownBar<QWidget>(QStringLiteral("aiModeSwitch")), Qt::LeftButton);
+        QVERIFY(w.model(1)->aiMode());
+        QVERIFY(!w.model(0)->aiMode());
+
+        // Copy shows the selection of the area in front, not of one behind.
+        QAction* copy = front->action(KeyMap::Command::Copy);
+        QVERIFY(!copy->isEnabled());
+        w.screen(0)->state()->keyMap()->action(KeyMap::Command::SelectAll)->trigger();
+        QVERIFY(w.screen(0)->state()->hasTerminalSelection());
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(!w.shownBar<QWidget>(QStringLiteral("copyButton"))->isEnabled());
+        w.areas()->select(0);
+        QVERIFY(copy->isEnabled());
+        QVERIFY(w.shownBar<QWidget>(QStringLiteral("copyButton"))->isEnabled());
+        QVERIFY(!w.shownBar<AppBar::AiModeSwitch>(QStringLiteral("aiModeSwitch"))->isOn());
+
+        // The send button sends the line of the area in front, on its session.
+        w.screen(0)->state()->terminalView()->clearSelection();
+        QTest::mouseClick(w.shownBar<QWidget>(QStringLiteral("sendButton")), Qt::LeftButton);
+        QTRY_VERIFY(
+            w.model(0)->terminalContent().contains(QLatin1String("ANSWER AAA FOR S-alice")));
+        QVERIFY(!w.model(1)->terminalContent().contains(QLatin1String("ANSWER")));
+    }
+
+    // Two areas side by side: the cursor of the one without the keys is drawn dimmer.
+    void inactivePaneCursorIsDimmer() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        w.areas()->split(AreaList::Split::LeftRight);
+        TerminalView* active = w.screen(1)->state()->terminalView();
+        TerminalView* inactive = w.screen(0)->state()->terminalView();
+        QTRY_VERIFY(inactive->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), active);
+        // Both blinks at their end, fully lit.
+        for (int i = 0; i < 2; ++i)
+            w.screen(i)->state()->focus()->restartCursorBlink();
+        QTest::qWait(700);
+        const auto brightness = [](TerminalView* view) {
+            const QRect bar = view->cursorRectangle().translated(-view->viewport()->pos());
+            const QImage image = view->viewport()->grab().toImage();
+            int most = 0;
+            for (int y = bar.top(); y <= bar.bottom(); ++y) {
+                for (int x = bar.left(); x <= bar.right(); ++x)
+                    most = std::max(most, qGreen(image.pixel(x, y)));
+            }
+            return most;
+        };
+        const int lit = brightness(active);
+        const int dim = brightness(inactive);
+        QVERIFY2(lit > 200, qPrintable(QString::number(lit)));
+        QVERIFY2(dim < lit * 6 / 10 && dim > 60,
+                 qPrintable(QStringLiteral("%1 / %2").arg(dim).arg(lit)));
+        // The keys moving over swaps them.
+        QTest::mouseClick(inactive->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(QApplication::focusWidget(), inactive);
+        QTest::qWait(700);
+        QVERIFY(brightness(inactive) > 200);
+        QVERIFY(brightness(active) < lit * 6 / 10);
     }
 
     // An answer lands in the area that sent the command, whichever is in
@@ -251,6 +381,168 @@ private slots:
         QList<QByteArray> ended = gateway.disconnected();
         std::sort(ended.begin(), ended.end());
         QCOMPARE(ended, (QList<QByteArray>{"S-alice", "S-bob", "S-carol"}));
+    }
+
+    // Closing an area retires its model at once: an assistant answer that
+    // lands while the area's /disconnect is still out runs none of its
+    // commands, and places none when they would wait for Enter.
+    void closedAreaRunsNoAssistantAnswer_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("commands run at once") << false;
+        QTest::newRow("commands wait for Enter") << true;
+    }
+    void closedAreaRunsNoAssistantAnswer() {
+        QFETCH(bool, confirm);
+        Gateway gateway;
+        gateway.chatDelayMs = 300;
+        gateway.disconnectDelayMs = 1500;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.areas()->newArea();
+        w.loadAll();
+        w.connectArea(1, QStringLiteral("bob"));
+        QPointer<TerminalProvider> model = w.model(1);
+        model->setLlmConfig(LlmConfig(QStringLiteral("https://llm.example/v1"),
+                                      QStringLiteral("sk-test"), QStringLiteral("m1")));
+        QCoro::waitFor(model->setConfirmAssistantCommands(confirm));
+        model->sendChatMessage(QStringLiteral("取消第二项, 再查 PEKSHA")); // runs on
+        QTRY_VERIFY(gateway.paths().contains("/api/v1/chat"));
+
+        QVERIFY(w.areas()->closeArea(1));
+        QVERIFY(model->isRetired());
+        QTRY_VERIFY(gateway.paths().contains("/api/v1/disconnect"));
+        // The answer is in, and the model still there, ending its session.
+        QTRY_VERIFY(model && model->pendingCommands().isEmpty());
+        QTest::qWait(200); // a command it sent would have reached the gateway by now
+        QVERIFY2(!gateway.paths().contains("/api/v1/command"),
+                 qPrintable(gateway.paths().join(' ')));
+        QVERIFY(model);
+        QVERIFY(model->proposedCommands().isEmpty());
+        QVERIFY(!model->terminalContent().contains(QLatin1String("XE 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model, 5000);
+    }
+
+    // The session log names a closed area's last entries by what its tab
+    // named it, not by an index it no longer has.
+    void closedAreaKeepsItsLogLabel_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("by its number") << QString() << "3";
+        QTest::newRow("by its name") << "Queue"
+                                     << "Queue";
+    }
+    void closedAreaKeepsItsLogLabel() {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        Gateway gateway;
+        gateway.disconnectDelayMs = 200;
+        QTemporaryDir folder;
+        SessionLogSettings::apply({true, SessionLogSettings::defaultKeepDays});
+        {
+            SessionLog log(folder.path());
+            PageStack pages;
+            AreaKeyMap keys(&pages);
+            WorkAreas areas(
+                &pages, &keys,
+                [&gateway] {
+                    TerminalProvider::Environment environment;
+                    environment.gatewayUrl = gateway.server.baseUrl();
+                    environment.preferences = std::make_shared<InMemoryPreferencesStore>();
+                    environment.credentials = std::make_shared<InMemoryCredentialStore>();
+                    return std::make_unique<TerminalProvider>(std::move(environment));
+                },
+                nullptr, nullptr, &log);
+            areas.newArea();
+            areas.newArea();
+            areas.rename(2, name);
+            TerminalProvider* model = areas.workspaces()[2]->model();
+            QCoro::waitFor(model->preferencesLoaded());
+            model->setConnectionParams(QStringLiteral("127.0.0.1"), 9000, QStringLiteral("carol"),
+                                       QStringLiteral("pw"), false);
+            QVERIFY(QCoro::waitFor(model->connect()));
+            QVERIFY(areas.closeArea(2));
+            QTRY_VERIFY(gateway.disconnected().contains("S-carol"));
+            QTRY_COMPARE(areas.models().size(), 2); // its session has ended
+            log.settled().waitForFinished();
+            QFile file(log.filePath(QDate::currentDate()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(text.contains(QStringLiteral("[%1|carol@127.0.0.1] DISCONNECT session %2")
+                                       .arg(label, sessionTag(QStringLiteral("S-carol")))),
+                     qPrintable(text));
+            QVERIFY(!text.contains(QLatin1String("[0|")));
+        }
+        SessionLogSettings::apply({});
+    }
+
+    // A rename follows its area while tabs close or move; the area it was
+    // opened for gone, nobody is renamed.
+    void renameFollowsItsArea_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("names"); // the areas' names afterwards, by id
+        QTest::newRow("a tab before it closes") << "close 0"
+                                                << "-,Zed,";
+        QTest::newRow("its own tab closes") << "close 1"
+                                            << ",-,";
+        QTest::newRow("its tab moves") << "move 1 2"
+                                       << ",Zed,";
+    }
+    void renameFollowsItsArea() {
+        QFETCH(QString, change);
+        QFETCH(QString, names);
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        w.areas()->newArea();
+        w.areas()->newArea();
+        w.areas()->select(0);
+        AreaBar* bar = w.areas()->host()->bar();
+        bar->startRename(1); // area id 1
+        QVERIFY(bar->nameField());
+        QTest::keyClicks(bar->nameField(), QStringLiteral("Zed"));
+        const QStringList words = change.split(' ');
+        if (words[0] == u"close")
+            QVERIFY(w.areas()->closeArea(words[1].toInt()));
+        else
+            w.areas()->move(words[1].toInt(), words[2].toInt());
+        if (QLineEdit* field = bar->nameField()) {
+            QCOMPARE(field->geometry(), bar->tabBar()->tabRect(w.areas()->list().indexOf(1)));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QStringList byId;
+        for (int id = 0; id < 3; ++id) {
+            const AreaList::Area* area = w.areas()->list().byId(id);
+            byId.append(area ? area->name : QStringLiteral("-"));
+        }
+        QCOMPARE(byId.join(','), names);
+    }
+
+    // A double-click on a tab opens its name field, which takes the typed
+    // name; nothing of it reaches the terminal.
+    void doubleClickRenamesTheArea() {
+        Gateway gateway;
+        Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        w.areas()->newArea();
+        w.areas()->select(0);
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(0)->state()->terminalView());
+        QTabBar* tabs = w.areas()->host()->bar()->tabBar();
+        const QPoint at = tabs->tabRect(1).center();
+        // As the platform sends a double-click: press, release, double-click, release.
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tabs, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, at);
+        QLineEdit* field = w.areas()->host()->bar()->nameField();
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Queue"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.areas()->list().at(1).name, QStringLiteral("Queue"));
+        QVERIFY(tabs->tabText(1).contains(QLatin1String("Queue")));
+        QVERIFY(!w.model(1)->terminalContent().contains(QLatin1String("Queue")));
+        QVERIFY(!w.model(0)->terminalContent().contains(QLatin1String("Queue")));
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
     }
 
     // A shortcut or an account added in one area is there in the others, and

@@ -21,6 +21,8 @@
 //   imcursor      -> "x y w h" global cursor rectangle Qt gives the input method
 //   pending       -> the number of commands waiting for their answers
 //   caret         -> the terminal cursor's offset in the screen text
+//   focused       -> the text (or accessible name) of the widget with the
+//                    keyboard focus; "none" without one
 //   answered      -> "<n> <ms>": how many command answers the model has taken
 //                    since the hook started, and the monotonic clock's time
 //                    (CLOCK_MONOTONIC, milliseconds) of the last one; the
@@ -187,6 +189,14 @@ QByteArray answer(const QByteArray& query) {
     }
     if (query == "cursor" || query == "preedit" || query == "imcursor") {
         return viewAnswer(query);
+    }
+    if (query == "focused") {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr) {
+            return "none";
+        }
+        const QString text = widgetText(focus);
+        return (text.isEmpty() ? focus->accessibleName() : text).toUtf8();
     }
     if (query.startsWith("find ")) {
         QWidget* widget = findVisible(QString::fromUtf8(query.mid(5)));

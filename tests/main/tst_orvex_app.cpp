@@ -209,7 +209,7 @@ private slots:
         int built = 0;
         OrvexApp app(countingFactory(&built), {}, memoryDesk());
         QCOMPARE(app.windowTitle(), QStringLiteral("SABLO"));
-        QCOMPARE(app.pages()->currentWidget(), app.homeScreen());
+        QCOMPARE(app.pages()->currentWidget(), app.homePage());
         QCOMPARE(app.pages()->count(), 1);
     }
 
@@ -227,7 +227,7 @@ private slots:
         auto* page = new QWidget;
         app.pages()->push(page);
         app.pages()->pop();
-        QCOMPARE(app.pages()->currentWidget(), app.homeScreen());
+        QCOMPARE(app.pages()->currentWidget(), app.homePage());
         QCOMPARE(built, 1);
     }
 

@@ -84,7 +84,7 @@ class TestAccessibleControls : public QObject {
 private:
     std::unique_ptr<AppHarness> h;
 
-    QWidget* home() const { return h->app->homeScreen(); }
+    QWidget* home() const { return h->app->homePage(); }
 
 private slots:
     void initTestCase() {

@@ -261,13 +261,13 @@ private slots:
         QCOMPARE(page->sessionModel(), h->model());
 
         page->closePage();
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
     }
 
     void configuredChipOpensNothing() {
         h->model()->setLlmConfig(configWithModel(QStringLiteral("gpt-4o-mini")));
         QTest::mouseClick(chip(), Qt::LeftButton);
-        QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QCOMPARE(h->pages()->currentWidget(), h->app->homePage());
     }
 
     void actionsCarryTheirTooltips() {

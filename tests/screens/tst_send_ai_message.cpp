@@ -1,7 +1,9 @@
+#include <QAction>
 #include <QCoroTask>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "actions/key_map.h"
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
@@ -120,10 +122,9 @@ private slots:
                                  {200, "application/json", R"({"success":true,"text":"OUT"})"});
         m_fixture->model()->toggleAiMode();
         const auto submit = [&] {
+            // The window's send button runs the screen's send command.
             if (button)
-                QTest::mouseClick(
-                    m_fixture->screen()->findChild<QWidget*>(QStringLiteral("sendButton")),
-                    Qt::LeftButton);
+                m_fixture->state()->keyMap()->action(KeyMap::Command::Send)->trigger();
             else
                 m_fixture->press(Qt::Key_Return);
         };

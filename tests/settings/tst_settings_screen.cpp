@@ -348,10 +348,10 @@ private slots:
         QTRY_COMPARE(llm.requestCount(), 1);
         QTest::mouseClick(page()->findChild<QAbstractButton*>("backButton"), Qt::LeftButton);
         QTRY_VERIFY(closed.isNull());
-        QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QCOMPARE(h->pages()->currentWidget(), h->app->homePage());
         // The abort has run: nothing arrives at a page that is gone.
         QTest::qWait(500);
-        QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QCOMPARE(h->pages()->currentWidget(), h->app->homePage());
     }
 
     // The limit ends a probe the same way, from inside the exchange's timer.
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(notice);
         QCOMPARE(notice->text(), QStringLiteral("配置已保存"));
         QCOMPARE(notice->background(), green);
-        QCOMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QCOMPARE(h->pages()->currentWidget(), h->app->homePage());
         // The app bar shows the new model at once.
         QCOMPARE(h->find<AppBar::ModelChip>("modelChip")->text(),
                  QStringLiteral("deepseek-reasone..."));
@@ -434,7 +434,7 @@ private slots:
         QTRY_VERIFY(box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QTest::mouseClick(button(QStringLiteral("取消")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
         QVERIFY(h->model()->confirmAssistantCommands());
     }
 
@@ -466,7 +466,7 @@ private slots:
             QTest::keyClick(edit("model"), Qt::Key_Escape);
         else
             QTest::mouseClick(button(QStringLiteral("取消")), Qt::LeftButton);
-        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homeScreen());
+        QTRY_COMPARE(h->pages()->currentWidget(), h->app->homePage());
         QCOMPARE(h->prefs->writeCount(), 0);
         QVERIFY(!h->model()->llmConfig());
     }

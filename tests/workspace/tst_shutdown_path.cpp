@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "models/llm_config.h"
 #include "providers/terminal_provider.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
@@ -77,6 +78,32 @@ private slots:
         QVERIFY(closed.join('|').contains(QLatin1String("\"S2\"")));
         QVERIFY(!open->sessionId() && !opening->sessionId());
         QVERIFY(!path.isRunning());
+    }
+
+    // An assistant answer that lands while the program ends runs none of its
+    // commands: every model is retired as the path starts.
+    void answerDuringTheEndRunsNothing() {
+        testsupport::TestGatewayServer gateway;
+        scriptGateway(gateway, 0ms);
+        gateway.reply("POST", "/api/v1/disconnect", {200, "application/json", "{}", 800ms});
+        gateway.reply(
+            "POST", "/api/v1/chat",
+            {200, "application/json", R"({"type":"commands","commands":["XE 2"]})", 200ms});
+        auto model = modelOn(gateway);
+        QVERIFY(QCoro::waitFor(model->connect()));
+        model->setLlmConfig(LlmConfig(QStringLiteral("https://llm.example/v1"),
+                                      QStringLiteral("sk-test"), QStringLiteral("m1")));
+        model->sendChatMessage(QStringLiteral("取消第二项")); // runs on
+        ShutdownPath path([&] { return QList<TerminalProvider*>{model.get()}; });
+        int done = 0;
+        path.run(2s, [&done] { ++done; });
+        QVERIFY(model->isRetired());
+        QTRY_COMPARE_WITH_TIMEOUT(done, 1, 3000);
+        QTRY_VERIFY(model->pendingCommands().isEmpty()); // the answer is in
+        QTest::qWait(100);
+        for (const auto& request : gateway.requests())
+            QVERIFY2(request.path != "/api/v1/command", request.body.constData());
+        QCOMPARE(closedSessions(gateway).size(), 1);
     }
 
     // The flushes run at once, before any request, even with nothing to end.

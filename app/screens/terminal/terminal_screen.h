@@ -7,7 +7,8 @@ class TerminalProvider;
 class TerminalScreenState;
 
 // The main screen of one session model: lays out what its state object
-// builds from the screen's parts, and owns it.
+// builds from the screen's parts, and owns it. The app bar and the toolbar
+// are the window's, above its work areas.
 class TerminalScreen : public QWidget {
     Q_OBJECT
 
@@ -18,12 +19,8 @@ public:
 
     TerminalScreenState* state() const { return m_state; }
 
-    // The app bar and the toolbar, which a window of several areas may show
-    // elsewhere (it takes them with setParent); the screen still owns them,
-    // and their keys still work. `takeBackBars` puts them back on top.
-    QWidget* bars() const;
-    void takeBackBars();
-    bool hasOwnBars() const;
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     TerminalScreenState* m_state = nullptr; // child QObject

@@ -1,5 +1,6 @@
 #include "screens/terminal/terminal_screen_state.h"
 
+#include <QAction>
 #include <QPalette>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -10,7 +11,6 @@
 #include "screens/terminal/first_run_hint.h"
 #include "screens/terminal/parts/key_input.h"
 #include "screens/terminal/parts/line_submit.h"
-#include "screens/terminal/parts/screen_bars.h"
 #include "screens/terminal/parts/screen_find.h"
 #include "screens/terminal/parts/screen_print.h"
 #include "screens/terminal/parts/screen_save.h"
@@ -68,21 +68,13 @@ void TerminalScreenState::build() {
     m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
     m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
     new ScreenPrint(model, m_view, m_keyMap, screen, this);
-    m_bars = new ScreenBars(model, m_keyMap, m_selection, this);
+    // The model flips the mode and notifies; the window's switch then shows it.
+    connect(m_keyMap->action(KeyMap::Command::AiMode), &QAction::triggered, model,
+            &TerminalProvider::toggleAiMode);
 
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The two bars as one block, which a window of several areas shows above
-    // them all for the area in front.
-    m_barsBox = new QWidget;
-    m_barsBox->setObjectName(QStringLiteral("screenBars"));
-    auto* bars = new QVBoxLayout(m_barsBox);
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(0);
-    bars->addWidget(m_bars->buildAppBar());
-    bars->addWidget(m_bars->buildToolbar());
-    column->addWidget(m_barsBox);
     column->addWidget(area, 1);
     column->addWidget(m_frameProbe);
 
@@ -131,7 +123,7 @@ void TerminalScreenState::onTerminalProviderNotify() {
 }
 
 void TerminalScreenState::showPendingWarning() {
-    if (!m_terminalProvider || !m_screen)
+    if (!m_terminalProvider || !m_screen || !m_screen->isVisible())
         return;
     if (std::optional<QString> warning = m_terminalProvider->takePendingWarning())
         SnackBar::show(m_screen, *warning, Theme::color(Theme::orange));

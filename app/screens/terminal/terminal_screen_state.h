@@ -5,8 +5,9 @@
 //   KeyInput (keys, input method), SelectionClipboard (selection, clipboard,
 //   menu), LineSubmit (Enter and the send button), ScreenFind, ViewFollow
 //   (scroll following, zoom), ScreenSheets (sheets, dialogs, pages),
-//   ScreenSave, ScreenBars (app bar, toolbar), TerminalFocus; KeyMap holds
-//   every command.
+//   ScreenSave, TerminalFocus; KeyMap holds every command. The app bar and
+//   the toolbar are the window's and act on this screen through its KeyMap
+//   while it is in front.
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -24,7 +25,6 @@ class KeyInput;
 class KeyMap;
 class LineSubmit;
 class QWidget;
-class ScreenBars;
 class ScreenFind;
 class ScreenSave;
 class ScreenSearch;
@@ -56,9 +56,6 @@ public:
     ViewFollow* follow() const { return m_follow; }
     ScreenSheets* sheets() const { return m_sheets; }
     ScreenSave* save() const { return m_save; }
-    ScreenBars* bars() const { return m_bars; }
-    // The app bar and the toolbar, as one widget.
-    QWidget* barsBox() const { return m_barsBox; }
     TerminalView* terminalView() const { return m_view; }
 
     // ---- the terminal area ----------------------------------------------
@@ -67,6 +64,9 @@ public:
     double viewportHeight() const;
     QCoro::Task<void> launchUrl(QString url);
     void onTerminalProviderNotify();
+    // Shows the model's one-time warning, if any, while the screen is in
+    // sight; out of sight it waits, so no notice over a page is lost.
+    void showPendingWarning();
     static QList<StyledRun> buildTextSpan(const QString& text);
     static QList<StyledRun> highlightLine(const QString& line);
     static QList<StyledRun> highlightBareUrls(const QString& line);
@@ -96,7 +96,6 @@ signals:
 private:
     void build();
     QWidget* buildViewportArea();
-    void showPendingWarning();
 
     QPointer<QWidget> m_screen;
     QPointer<TerminalProvider> m_terminalProvider;
@@ -111,8 +110,6 @@ private:
     ScreenFind* m_find = nullptr;
     ScreenSheets* m_sheets = nullptr;
     ScreenSave* m_save = nullptr;
-    ScreenBars* m_bars = nullptr;
-    QPointer<QWidget> m_barsBox;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;
 };

@@ -129,4 +129,11 @@
         <translation>, new output</translation>
     </message>
 </context>
+<context>
+    <name>ScreenBars</name>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
+</context>
 </TS>

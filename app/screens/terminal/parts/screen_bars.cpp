@@ -1,17 +1,16 @@
 #include "screens/terminal/parts/screen_bars.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QAction>
 
 #include "actions/key_map.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
-#include "screens/terminal/parts/selection_clipboard.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
 #include "style/icons.h"
@@ -63,23 +62,71 @@ QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap:
     return button;
 }
 
-} // namespace
-
-ScreenBars::ScreenBars(TerminalProvider* model, KeyMap* keys, SelectionClipboard* selection,
-                       QObject* parent)
-    : QObject(parent), m_model(model), m_keyMap(keys), m_selection(selection) {
-    // The model flips the mode and notifies; the switch then shows the new value.
-    connect(keys->action(KeyMap::Command::AiMode), &QAction::triggered, this, [this] {
-        if (m_model)
-            m_model->toggleAiMode();
+// The app bar's menu: the program's preferences and the two pages the bar
+// also has buttons for.
+QToolButton* menuButton(const KeyMap& keys) {
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("moreButton"));
+    button->setAutoRaise(true);
+    button->setIcon(
+        Icons::icon(QStringLiteral("more_vert"), Theme::color(Theme::primary), actionIconSize));
+    button->setIconSize({actionIconSize, actionIconSize});
+    button->setToolTip(ScreenBars::tr("更多"));
+    button->setAccessibleName(ScreenBars::tr("更多"));
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("appBarMenu"));
+    using C = KeyMap::Command;
+    for (C command : {C::Preferences, C::Settings, C::Accounts}) {
+        QAction* item = keys.menuItem(command, menu);
+        menu->addAction(item);
+        QObject::connect(menu, &QMenu::aboutToShow, item, [item, &keys, command] {
+            item->setEnabled(keys.action(command)->isEnabled());
+        });
+    }
+    // A press opens the menu, so a screen reader's press does too (a tool
+    // button's own menu offers only "show menu").
+    QObject::connect(button, &QToolButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
+    return button;
 }
 
-void ScreenBars::follow(TerminalProvider* sessionModel, QObject* context,
-                        std::function<void()> apply) {
-    connect(sessionModel, &TerminalProvider::changed, context, apply);
-    connect(m_selection, &SelectionClipboard::changed, context, apply);
+} // namespace
+
+ScreenBars::ScreenBars(KeyMap* keys, QObject* parent) : QObject(parent), m_keyMap(keys) {
+    // The copy button shows whether the area in front has a selection.
+    connect(command(KeyMap::Command::Copy), &QAction::changed, this, &ScreenBars::refresh);
+}
+
+void ScreenBars::setModel(TerminalProvider* model) {
+    if (model && model == m_model)
+        return;
+    disconnect(m_modelLink);
+    m_model = model;
+    if (model)
+        m_modelLink = connect(model, &TerminalProvider::changed, this, &ScreenBars::refresh);
+    refresh();
+}
+
+TerminalProvider* ScreenBars::model() const {
+    return m_model;
+}
+
+void ScreenBars::follow(QObject* context, std::function<void()> apply) {
+    std::erase_if(m_followers, [](const Follower& follower) { return !follower.context; });
     apply();
+    m_followers.push_back({context, std::move(apply)});
+}
+
+void ScreenBars::refresh() {
+    // A copy: an update may lead back here.
+    const std::vector<Follower> followers = m_followers;
+    for (const Follower& follower : followers) {
+        if (follower.context)
+            follower.apply();
+    }
 }
 
 QAction* ScreenBars::command(KeyMap::Command id) const {
@@ -87,11 +134,10 @@ QAction* ScreenBars::command(KeyMap::Command id) const {
 }
 
 QWidget* ScreenBars::buildAppBar() {
-    TerminalProvider* sessionModel = m_model;
-    return new AppBar(buildAppBarTitle(sessionModel), buildAppBarActions(sessionModel));
+    return new AppBar(buildAppBarTitle(), buildAppBarActions());
 }
 
-QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
+QWidget* ScreenBars::buildAppBarTitle() {
     auto* title = new QWidget;
     title->setObjectName(QStringLiteral("appBarTitle"));
 
@@ -117,7 +163,7 @@ QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
     firstRow->addStretch(1);
 
     // Second row: assistant switch and the mini buttons.
-    auto* aiSwitch = buildAiModeSwitch(sessionModel);
+    auto* aiSwitch = buildAiModeSwitch();
     auto* connectButton = buildMiniIconButton(true, QStringLiteral("link"), {}, QString());
     connectButton->setObjectName(QStringLiteral("connectButton"));
     auto* clearButton = buildMiniIconButton(
@@ -147,16 +193,20 @@ QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
     rows->addLayout(secondRow);
     rows->addStretch(1);
 
-    follow(sessionModel, title, [=, this] {
-        const bool connected = sessionModel->isConnected();
+    follow(title, [=, this] {
+        const TerminalProvider* sessionModel = m_model;
+        const bool connected = sessionModel && sessionModel->isConnected();
         dot->setConnected(connected);
         status->setText(connected ? tr("已连接") : tr("未连接"));
         QStringList pending;
-        for (const auto& command : sessionModel->pendingCommands())
-            pending.append(command.command);
+        if (sessionModel) {
+            for (const auto& command : sessionModel->pendingCommands())
+                pending.append(command.command);
+        }
         busy->setPending(pending);
 
-        const auto& config = sessionModel->llmConfig();
+        const std::optional<LlmConfig> config =
+            sessionModel ? sessionModel->llmConfig() : std::nullopt;
         if (!config) {
             const QColor orange = Theme::color(Theme::orange);
             chip->configure(QStringLiteral("add_circle_outline"), tr("配置AI"), orange, orange,
@@ -173,8 +223,13 @@ QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
         }
 
         if (connected) {
+            // The model in front at the press, which is the one shown.
             connectButton->configure(
-                true, QStringLiteral("link_off"), [sessionModel] { sessionModel->disconnect(); },
+                true, QStringLiteral("link_off"),
+                [this] {
+                    if (m_model)
+                        m_model->disconnect();
+                },
                 tr("断开"), Theme::color(Theme::red));
         } else {
             connectButton->configure(
@@ -183,7 +238,7 @@ QWidget* ScreenBars::buildAppBarTitle(TerminalProvider* sessionModel) {
                 Theme::color(Theme::green));
         }
         copyButton->configure(
-            m_selection->hasTerminalSelection(), QStringLiteral("content_copy"),
+            command(KeyMap::Command::Copy)->isEnabled(), QStringLiteral("content_copy"),
             [this] { command(KeyMap::Command::Copy)->trigger(); },
             command(KeyMap::Command::Copy)->text());
         pasteButton->configure(
@@ -202,17 +257,16 @@ MiniIconButton* ScreenBars::buildMiniIconButton(bool enabled, const QString& ico
     return button;
 }
 
-QWidget* ScreenBars::buildAiModeSwitch(TerminalProvider* sessionModel) {
+QWidget* ScreenBars::buildAiModeSwitch() {
     // The model flips the mode and notifies; the switch then shows the new value.
     auto* aiSwitch =
         new AppBar::AiModeSwitch([this] { command(KeyMap::Command::AiMode)->trigger(); });
     aiSwitch->setToolTip(m_keyMap->toolTip(KeyMap::Command::AiMode));
-    follow(sessionModel, aiSwitch,
-           [sessionModel, aiSwitch] { aiSwitch->setOn(sessionModel->aiMode()); });
+    follow(aiSwitch, [this, aiSwitch] { aiSwitch->setOn(m_model && m_model->aiMode()); });
     return aiSwitch;
 }
 
-QWidget* ScreenBars::buildAppBarActions(TerminalProvider*) {
+QWidget* ScreenBars::buildAppBarActions() {
     auto* actions = new QWidget;
     actions->setObjectName(QStringLiteral("appBarActions"));
     auto* layout = new QHBoxLayout(actions);
@@ -222,11 +276,11 @@ QWidget* ScreenBars::buildAppBarActions(TerminalProvider*) {
         actionButton(QStringLiteral("accountButton"), *m_keyMap, KeyMap::Command::Accounts));
     layout->addWidget(
         actionButton(QStringLiteral("settingsButton"), *m_keyMap, KeyMap::Command::Settings));
+    layout->addWidget(menuButton(*m_keyMap));
     return actions;
 }
 
 QWidget* ScreenBars::buildToolbar() {
-    TerminalProvider* sessionModel = m_model;
     auto* toolbar = new Toolbar;
 
     auto* prompt = new Toolbar::PromptButton;
@@ -261,14 +315,15 @@ QWidget* ScreenBars::buildToolbar() {
     layout->addStretch(1);
     layout->addWidget(send);
 
-    follow(sessionModel, toolbar, [=, this] {
-        const bool connected = sessionModel->isConnected();
+    follow(toolbar, [=, this] {
+        const TerminalProvider* sessionModel = m_model;
+        const bool connected = sessionModel && sessionModel->isConnected();
         prompt->setEnabled(connected);
         QAction* newlineCommand = command(KeyMap::Command::NewLine);
         newline->setAction(
             connected ? std::function<void()>([newlineCommand] { newlineCommand->trigger(); })
                       : std::function<void()>());
-        send->setLabel(sessionModel->aiMode() ? tr("AI发送") : sendText);
+        send->setLabel(sessionModel && sessionModel->aiMode() ? tr("AI发送") : sendText);
         if (!connected) {
             send->setAction({});
             return;

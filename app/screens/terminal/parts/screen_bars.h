@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "actions/key_map.h"
 
@@ -12,34 +14,44 @@ class MiniIconButton;
 class QAction;
 class QWidget;
 class TerminalProvider;
-class SelectionClipboard;
 
-// The app bar and the toolbar of the main screen: built from the model and
-// the key map, kept up to date on every change; their buttons run the key
-// map's commands.
+// The app bar and the toolbar of the main window: built once from a key map
+// whose commands act on the area in front, they show that area's session
+// model and follow it on every change; setModel points them at another one.
 class ScreenBars : public QObject {
     Q_OBJECT
 
 public:
-    // Carries out the key map's assistant-mode command.
-    ScreenBars(TerminalProvider* model, KeyMap* keys, SelectionClipboard* selection,
-               QObject* parent);
+    // `keys`: the commands the buttons run; their enabled state (copy) is shown too.
+    ScreenBars(KeyMap* keys, QObject* parent);
+
+    // The model the bars show from now on; none shows them disconnected.
+    void setModel(TerminalProvider* model);
+    TerminalProvider* model() const;
 
     QWidget* buildAppBar();
     QWidget* buildToolbar();
-    QWidget* buildAppBarTitle(TerminalProvider* sessionModel);
+    QWidget* buildAppBarTitle();
     static MiniIconButton* buildMiniIconButton(bool enabled, const QString& icon,
                                                std::function<void()> onTap, const QString& tooltip,
                                                std::optional<QColor> iconColor = std::nullopt);
-    QWidget* buildAiModeSwitch(TerminalProvider* sessionModel);
-    QWidget* buildAppBarActions(TerminalProvider* sessionModel);
+    QWidget* buildAiModeSwitch();
+    // The account and AI settings buttons, and the menu button ("更多").
+    QWidget* buildAppBarActions();
 
 private:
-    // Runs `apply` now and on every model or selection change while `context` lives.
-    void follow(TerminalProvider* sessionModel, QObject* context, std::function<void()> apply);
+    struct Follower {
+        QPointer<QObject> context;
+        std::function<void()> apply;
+    };
+    // Runs `apply` now and on every change of the model shown, or of a
+    // command's state, while `context` lives.
+    void follow(QObject* context, std::function<void()> apply);
+    void refresh();
     QAction* command(KeyMap::Command id) const;
 
     QPointer<TerminalProvider> m_model;
+    QMetaObject::Connection m_modelLink;
     KeyMap* m_keyMap;
-    SelectionClipboard* m_selection;
+    std::vector<Follower> m_followers;
 };

@@ -1,5 +1,6 @@
 #include "screens/terminal/parts/terminal_focus.h"
 
+#include <QApplication>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -23,14 +24,22 @@ TerminalFocus::TerminalFocus(TerminalView* view, QObject* parent) : QObject(pare
     m_cursorBlinkController->setKeyValues({{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}});
     m_cursorBlinkController->setLoopCount(-1);
     connect(m_cursorBlinkController, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) {
-                if (m_view)
-                    m_view->setCursorOpacity(std::round(value.toReal() * kBlinkSteps) /
-                                             kBlinkSteps);
-            });
+            &TerminalFocus::showCursor);
+    // The keys coming or going change the cursor's brightness, not its blink.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (m_view && (old == m_view || now == m_view))
+            showCursor();
+    });
     m_cursorBlinkController->start();
-    if (m_view)
-        m_view->setCursorOpacity(m_cursorBlinkController->currentValue().toReal());
+    showCursor();
+}
+
+void TerminalFocus::showCursor() {
+    if (!m_view)
+        return;
+    const qreal blink =
+        std::round(m_cursorBlinkController->currentValue().toReal() * kBlinkSteps) / kBlinkSteps;
+    m_view->setCursorOpacity(m_view->hasFocus() ? blink : blink * inactiveBrightness);
 }
 
 void TerminalFocus::ensureFocus() {
