@@ -38,6 +38,14 @@ struct StyledRun {
     friend bool operator==(const StyledRun&, const StyledRun&) = default;
 };
 
+// What a tap on a code of an answer places behind the prompt.
+enum class TerminalRunAction : quint8 {
+    None,
+    Sell,     // a class code of an availability line: SD<line><class><seats>
+    Retrieve, // a record locator: RT <locator>
+    Element,  // an element number of a record display: XE <n>
+};
+
 // The same run by position inside its line, as the view caches it.
 struct RunSpan {
     qint32 start = 0;
@@ -45,6 +53,7 @@ struct RunSpan {
     qint32 urlStart = 0;
     qint32 urlLength = 0; // 0: no tap action
     TerminalRunStyle style = TerminalRunStyle::Base;
+    TerminalRunAction action = TerminalRunAction::None;
     friend bool operator==(const RunSpan&, const RunSpan&) = default;
 };
 using RunSpans = std::vector<RunSpan>;

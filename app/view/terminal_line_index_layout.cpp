@@ -29,7 +29,8 @@ RunSpans TerminalLineIndex::runs(QStringView text, qsizetype line) {
         break;
     }
     RunSpans spans = terminal_highlighter::highlightLineSpans(lineText);
-    if (spans.size() == 1 && spans.front().urlLength == 0) {
+    if (spans.size() == 1 && spans.front().urlLength == 0 &&
+        spans.front().action == TerminalRunAction::None) {
         entry.runState = quint64(RunState::Single);
         entry.singleStyle = quint64(spans.front().style);
     } else {

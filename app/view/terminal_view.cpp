@@ -151,31 +151,6 @@ qsizetype TerminalView::offsetAt(QPoint viewportPosition) const {
     return start + std::clamp<qsizetype>(column, 0, m_index->lineEnd(line) - start);
 }
 
-QString TerminalView::linkAt(QPoint viewportPosition) const {
-    const QStringView content = text();
-    if (!textClip().contains(viewportPosition) || m_index->textLength() != content.size())
-        return {};
-    const QPointF point = QPointF(viewportPosition) - textOrigin();
-    const qsizetype line = qsizetype(std::floor(point.y() / m_index->lineHeight()));
-    if (point.y() < 0 || line >= m_index->lineCount())
-        return {};
-    const QStringView lineText = m_index->lineText(content, line);
-    // Only the span under the point is laid out, whatever the line's length.
-    const qsizetype column = m_index->xToCursor(content, line, point.x());
-    const RunSpans spans = m_index->runsAround(content, line, column);
-    for (const RunSpan& span : spans) {
-        if (span.urlLength == 0 || column < span.start || column > span.start + span.length) {
-            continue;
-        }
-        const qreal left = m_index->cursorToX(content, line, span.start);
-        const qreal right = m_index->cursorToX(content, line, span.start + span.length);
-        if (point.x() >= left && point.x() < right) {
-            return lineText.mid(span.urlStart, span.urlLength).toString();
-        }
-    }
-    return {};
-}
-
 void TerminalView::setCursorBarVisible(bool visible) {
     if (m_cursorBarVisible == visible) {
         return;
@@ -461,7 +436,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (!m_pressLink.isEmpty() && linkAt(event->position().toPoint()) == m_pressLink) {
         // The link takes the tap; the selection stays as it is.
-        emit linkActivated(m_pressLink);
+        const std::optional<RunHit> hit = runAt(event->position().toPoint());
+        emit linkActivated(m_pressLink, hit ? hit->text : QString());
     } else {
         setSelection(std::pair{m_pressOffset, m_pressOffset});
     }

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "text/terminal_text_source.h"
+#include "view/terminal_highlighter.h"
 #include "view/terminal_metrics.h"
 #include <optional>
 #include <utility>
@@ -77,6 +78,19 @@ public:
     qsizetype offsetAt(QPoint viewportPosition) const;
     // The link address under a viewport position; empty when there is none.
     QString linkAt(QPoint viewportPosition) const;
+    // The run under a viewport position that a tap acts on: a link or an
+    // actionable code, with where it lies; nullopt over anything else.
+    struct RunHit {
+        qsizetype line = 0;
+        qsizetype lineStart = 0; // offset of the line in the text
+        RunSpan span;
+        QString text;    // the run's own text (a link's label)
+        QString url;     // a link's address; empty for a code
+        QRectF textRect; // the run's place in text coordinates
+    };
+    std::optional<RunHit> runAt(QPoint viewportPosition) const;
+    // What hovering the run shows: a link's real target, a code's meaning.
+    QString toolTipFor(const RunHit& hit) const;
     const TerminalLineIndex& lineIndex() const { return *m_index; }
     // What the view shows; null once the source is gone.
     const TerminalTextSource* textSource() const { return m_source; }
@@ -98,7 +112,8 @@ signals:
     void selectionChanged();
     void primaryTapped();
     void secondaryReleased(QPoint globalPosition);
-    void linkActivated(QString url);
+    // A link was tapped: `url` is where it goes, `shown` the text it shows.
+    void linkActivated(QString url, QString shown);
     // An input method committed `text`, replacing `replacementLength` code
     // units that start `replacementStart` from the cursor.
     void textCommitted(QString text, int replacementStart, int replacementLength);
@@ -121,6 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void onModelChanged();

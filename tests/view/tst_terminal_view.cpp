@@ -2,11 +2,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "providers/terminal_provider.h"
@@ -414,6 +416,44 @@ private slots:
             QCOMPARE(f.view->selection(), Selection());
         }
         QCOMPARE(tapped.count(), 1);
+    }
+
+    void linkTapReportsTheShownText() {
+        Fixture f(u"[https://bank.example/refund](https://evil.example/x)"_s, 0);
+        QSignalSpy activated(f.view.get(), &TerminalView::linkActivated);
+        f.click(f.pointAt(3));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().at(0).toString(), u"https://evil.example/x"_s);
+        QCOMPARE(activated.first().at(1).toString(), u"https://bank.example/refund"_s);
+    }
+
+    void hoverShowsTheRealTarget_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("hoverAt");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("markdown label shows its target")
+            << u"[https://bank.example/refund](https://evil.example/x)"_s << qsizetype(3)
+            << u"https://evil.example/x"_s;
+        QTest::newRow("IDN host in punycode") << u"see https://\u0430pple.com/ now"_s
+                                              << qsizetype(8) << u"https://xn--pple-43d.com/"_s;
+        QTest::newRow("plain text has no tip") << u"> AV PEKSHA"_s << qsizetype(3) << QString();
+    }
+
+    void hoverShowsTheRealTarget() {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, hoverAt);
+        QFETCH(QString, tip);
+        Fixture f(text, 0);
+        const QPoint at = f.pointAt(hoverAt);
+        QHelpEvent help(QEvent::ToolTip, at, f.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.viewport(), &help);
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible() || QToolTip::text().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void rightButtonReleaseReportsTheGlobalPosition() {

@@ -11,6 +11,7 @@
 #include "screens/terminal/first_run_hint.h"
 #include "screens/terminal/parts/key_input.h"
 #include "screens/terminal/parts/line_submit.h"
+#include "screens/terminal/parts/link_confirmation.h"
 #include "screens/terminal/parts/screen_find.h"
 #include "screens/terminal/parts/screen_print.h"
 #include "screens/terminal/parts/screen_save.h"
@@ -22,6 +23,7 @@
 #include "screens/terminal/terminal_view.h"
 #include "services/link_opener.h"
 #include "style/theme.h"
+#include "view/link_check.h"
 
 namespace {
 
@@ -79,7 +81,8 @@ void TerminalScreenState::build() {
     column->addWidget(m_frameProbe);
 
     connect(m_view, &TerminalView::primaryTapped, m_focus, &TerminalFocus::ensureFocus);
-    connect(m_view, &TerminalView::linkActivated, this, [this](QString url) { launchUrl(url); });
+    connect(m_view, &TerminalView::linkActivated, this,
+            [this](QString url, QString shown) { launchUrl(url, shown); });
 
     // The terminal view takes the keys from the start, and again after the
     // first frame: the host embeds the screen in its window in between, which
@@ -146,11 +149,16 @@ QPointF TerminalScreenState::calculateCursorPosition(const QString& text,
         text, cursorOffset, m_view ? m_view->fontPixels() : TerminalMetrics::defaultFontPixels);
 }
 
-QCoro::Task<void> TerminalScreenState::launchUrl(QString url) {
+QCoro::Task<void> TerminalScreenState::launchUrl(QString url, QString shown) {
     const QUrl uri(url);
     // Only web addresses: the text comes from the host and must not start
     // other handlers of the system.
     if (!uri.isValid() || (uri.scheme() != u"http" && uri.scheme() != u"https"))
+        co_return;
+    // Every way of opening a link comes here, so mouse, keys and a screen
+    // reader meet the same question.
+    if (LinkCheck::needsConfirmation(shown, url) &&
+        !co_await LinkConfirmation::ask(QPointer<QWidget>(m_screen), url))
         co_return;
     LinkOpener* opener = LinkOpener::instance();
     if (!opener)

@@ -62,7 +62,9 @@ public:
     QPointF calculateCursorPosition(const QString& text, qsizetype cursorOffset) const;
     // Height available to the terminal area at its last layout.
     double viewportHeight() const;
-    QCoro::Task<void> launchUrl(QString url);
+    // Opens a web link; `shown` is the text the link shows (its label), and
+    // a link that may lie about its target asks first.
+    QCoro::Task<void> launchUrl(QString url, QString shown = {});
     void onTerminalProviderNotify();
     // Shows the model's one-time warning, if any, while the screen is in
     // sight; out of sight it waits, so no notice over a page is lost.
