@@ -159,6 +159,20 @@ Definition definition(KeyMap::Command command) {
                 QStringLiteral("send"),
                 {},
                 Scope::Button};
+    case C::PreviousCode:
+        return {QStringLiteral("previousCodeAction"),
+                KeyMap::tr("上一个代码"),
+                QStringLiteral("keyboard_arrow_up"),
+                {chord(Qt::ALT | Qt::Key_Up)},
+                Scope::Screen,
+                true};
+    case C::NextCode:
+        return {QStringLiteral("nextCodeAction"),
+                KeyMap::tr("下一个代码"),
+                QStringLiteral("keyboard_arrow_down"),
+                {chord(Qt::ALT | Qt::Key_Down)},
+                Scope::Screen,
+                true};
     default:
         return {};
     }

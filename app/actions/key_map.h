@@ -40,6 +40,8 @@ public:
         Prompt,
         NewLine,
         Send,
+        PreviousCode, // steps to the previous link or code of the answer above the cursor
+        NextCode,
         RunShortcut1, // F1; RunShortcut1 + i runs shortcut i + 1
         Last = RunShortcut1 + 11,
     };

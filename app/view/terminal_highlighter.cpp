@@ -1,5 +1,7 @@
 #include "view/terminal_highlighter.h"
 
+#include "view/answer_rules.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -87,12 +89,13 @@ const QRegularExpression& flightCodePattern() {
 }
 
 RunSpan span(qsizetype start, qsizetype length, TerminalRunStyle style) {
-    return RunSpan{qint32(start), qint32(length), 0, 0, style};
+    return RunSpan{qint32(start), qint32(length), 0, 0, style, TerminalRunAction::None};
 }
 
 RunSpan linkSpan(qsizetype start, qsizetype length, qsizetype urlStart, qsizetype urlLength,
                  TerminalRunStyle style) {
-    return RunSpan{qint32(start), qint32(length), qint32(urlStart), qint32(urlLength), style};
+    return RunSpan{qint32(start),     qint32(length), qint32(urlStart),
+                   qint32(urlLength), style,          TerminalRunAction::None};
 }
 
 // Walks the pattern's matches left to right; the gaps between them become
@@ -144,6 +147,10 @@ QColor TerminalStyles::color(TerminalRunStyle style) {
         return QColor::fromRgba(kLinkBlue);
     case TerminalRunStyle::LinkFrame:
         return QColor::fromRgba(kFrameGrey);
+    case TerminalRunStyle::StatusAlert:
+        return QColor::fromRgba(kRed);
+    case TerminalRunStyle::ActionCode:
+    case TerminalRunStyle::StatusGood:
     case TerminalRunStyle::Base:
     case TerminalRunStyle::Separator:
         break;
@@ -162,6 +169,13 @@ QTextCharFormat TerminalStyles::format(TerminalRunStyle style) {
         format.setFontUnderline(true);
         format.setUnderlineColor(QColor::fromRgba(kLinkBlue));
     }
+    if (style == TerminalRunStyle::ActionCode) {
+        // Marked as something to tap without taking a colour of its own.
+        format.setUnderlineStyle(QTextCharFormat::DotLine);
+        format.setUnderlineColor(QColor::fromRgba(kGreen));
+    }
+    if (style == TerminalRunStyle::StatusAlert || style == TerminalRunStyle::StatusGood)
+        format.setFontWeight(QFont::Bold);
     return format;
 }
 
@@ -196,8 +210,15 @@ RunSpans ruleSpans(QStringView line, const LineMarks& marks, QStringView part) {
         return {span(0, part.size(), TerminalRunStyle::Error)};
     }
     if (marks.flightOpen || marks.flightClosed) {
-        return highlightFlightSpans(part);
+        RunSpans spans = highlightFlightSpans(part);
+        // Only a whole line knows its number; a chunk of a long one sells nothing.
+        if (part.size() == line.size())
+            AnswerRules::addSellActions(line, spans);
+        return spans;
     }
+    if (RunSpans spans = AnswerRules::answerSpans(line);
+        !spans.empty() && part.size() == line.size())
+        return spans;
     return {span(0, part.size(), TerminalRunStyle::Base)};
 }
 

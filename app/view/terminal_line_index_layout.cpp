@@ -22,7 +22,8 @@ RunSpans TerminalLineIndex::runs(QStringView text, qsizetype line) {
     const QStringView lineText = this->lineText(text, line);
     switch (runStateOf(entry)) {
     case RunState::Single:
-        return {RunSpan{0, qint32(lineText.size()), 0, 0, TerminalRunStyle(entry.singleStyle)}};
+        return {RunSpan{0, qint32(lineText.size()), 0, 0, TerminalRunStyle(entry.singleStyle),
+                        TerminalRunAction::None}};
     case RunState::Multiple:
         return *m_extras[entry.extra - 1].spans;
     case RunState::Unknown:

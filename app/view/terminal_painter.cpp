@@ -90,6 +90,13 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
         }
     }
 
+    if (frame.actionFrame) {
+        painter.setPen(QPen(QColor::fromRgba(TerminalStyles::cursorBar), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            frame.actionFrame->translated(frame.textOrigin).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
     if (frame.caret && frame.cursorOpacity > 0) {
         painter.setOpacity(frame.cursorOpacity);
         painter.fillRect(cursorBarRect(*frame.caret, metrics).translated(frame.textOrigin),

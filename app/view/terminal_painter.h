@@ -34,6 +34,7 @@ public:
         std::optional<QPointF> caret; // text coordinates; none: no cursor bar
         std::optional<Preedit> preedit;
         qreal cursorOpacity = 1;
+        std::optional<QRectF> actionFrame; // text coordinates: the code chosen by keys
     };
 
     // Rows [first, last] of the text that meet `area` (viewport pixels);

@@ -241,6 +241,7 @@ void TerminalView::onModelChanged() {
         verticalScrollBar()->value() - double(dropped) * m_index->lineHeight();
     const quint64 revision = buffer.revision();
     if (revision != m_revision) {
+        leaveActions(); // the chosen code may have moved
         const auto edits = buffer.editsSince(m_revision);
         damage = edits ? m_index->applyEdits(content, *edits) : m_index->rebuild(content);
         m_revision = revision;
@@ -337,6 +338,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     frame.selection = m_selection->ordered();
     frame.caret = visibleCaret();
     frame.cursorOpacity = m_cursorOpacity;
+    frame.actionFrame = m_chosen ? std::optional(m_chosen->textRect) : std::nullopt;
     if (m_preedit->layout()) {
         frame.preedit = TerminalPainter::Preedit{m_preedit->layout(), caretPoint(cursorOffset()),
                                                  m_preedit->cursor()};
@@ -391,7 +393,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     m_wordSelected = false;
     m_pressPosition = event->position().toPoint();
     m_pressOffset = offsetAt(m_pressPosition);
-    m_pressLink = linkAt(m_pressPosition);
+    m_pressHit = runAt(m_pressPosition);
     clearSelection();
     event->accept();
 }
@@ -399,8 +401,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
     if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
-        viewport()->setCursor(linkAt(position).isEmpty() ? Qt::IBeamCursor
-                                                         : Qt::PointingHandCursor);
+        viewport()->setCursor(runAt(position) ? Qt::PointingHandCursor : Qt::IBeamCursor);
         return;
     }
     if (m_wordSelected) {
@@ -434,11 +435,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         m_dragging = false;
         return;
     }
-    if (!m_pressLink.isEmpty() && linkAt(event->position().toPoint()) == m_pressLink) {
-        // The link takes the tap; the selection stays as it is.
-        const std::optional<RunHit> hit = runAt(event->position().toPoint());
-        emit linkActivated(m_pressLink, hit ? hit->text : QString());
-    } else {
+    // A link or code takes the tap; the selection stays as it is.
+    if (!tapRun(event->position().toPoint(), event->modifiers())) {
         setSelection(std::pair{m_pressOffset, m_pressOffset});
     }
     emit primaryTapped();
@@ -454,7 +452,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_dragging = false;
     m_pressPosition = event->position().toPoint();
     m_pressOffset = offset;
-    m_pressLink.clear();
+    m_pressHit.reset();
     if (start < end) {
         m_wordSelected = true;
         setSelection(std::pair{start, end});
@@ -494,6 +492,8 @@ void TerminalView::repaintTyped(const std::function<void()>& apply) {
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event) {
+    if (chosenActionKey(event))
+        return;
     // Applied here, in this event: keys queued behind it see its result.
     bool handled = false;
     repaintTyped([&] { handled = m_keyHandler && m_keyHandler(event); });

@@ -91,6 +91,30 @@ public:
     std::optional<RunHit> runAt(QPoint viewportPosition) const;
     // What hovering the run shows: a link's real target, a code's meaning.
     QString toolTipFor(const RunHit& hit) const;
+    // What a screen reader names the run: a link's text, a code's action.
+    QString nameFor(const RunHit& hit) const;
+    // The tooltip for the text at a viewport position: a link's target, a
+    // class's seats, a status's meaning, an airport's or airline's name.
+    QString toolTipAt(QPoint viewportPosition) const;
+
+    // Seats a class code sells ("人数", 1 to 9).
+    int seats() const { return m_seats; }
+    void setSeats(int seats);
+    // What a tap on the run places (a code's entry); empty for a link.
+    QString entryFor(const RunHit& hit) const;
+    // The links and codes of the answer above the cursor line, in order.
+    QList<RunHit> actionsAbove() const;
+    // The links and codes of the rows in sight, in order (what a screen reader is offered).
+    QList<RunHit> actionsInSight() const;
+    // A place in text coordinates on the screen.
+    QRect globalRect(const QRectF& textRect) const;
+    // Keyboard stepping through them: the chosen one is framed; Enter acts
+    // on it, Esc leaves. false when there is nothing to step to.
+    bool stepAction(int direction);
+    const std::optional<RunHit>& chosenAction() const { return m_chosen; }
+    void leaveActions();
+    // Acts on a run as a tap does (a screen reader's press comes here too).
+    void activate(const RunHit& hit, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     const TerminalLineIndex& lineIndex() const { return *m_index; }
     // What the view shows; null once the source is gone.
     const TerminalTextSource* textSource() const { return m_source; }
@@ -123,6 +147,12 @@ signals:
     // A screen reader asked to move the cursor to `offset`; whoever owns the
     // text decides.
     void cursorRequested(qsizetype offset);
+    // A code was tapped: `entry` goes behind the prompt, unsent.
+    void entryRequested(QString entry);
+    // An element number was Shift+tapped: `text` goes in at the cursor.
+    void insertRequested(QString text);
+    // The chosen code changed: its description, empty when stepping ended.
+    void actionChosen(QString description);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -159,6 +189,11 @@ private:
     // Marks a viewport area for repainting; collected while a typed change is applied.
     void damage(const QRect& rect);
     void repaintTyped(const std::function<void()>& apply);
+    // The release of a tap on a link or code that was pressed: true when it acted.
+    bool tapRun(QPoint position, Qt::KeyboardModifiers modifiers);
+    // Enter and Esc while a code is chosen; any other key leaves it.
+    bool chosenActionKey(QKeyEvent* event);
+    QList<RunHit> actionsIn(qsizetype firstLine, qsizetype lastLine) const;
 
     QPointer<const TerminalTextSource> m_source;
     std::unique_ptr<TerminalLineIndex> m_index; // mutable through const: a cache
@@ -184,5 +219,9 @@ private:
     bool m_wordSelected = false;
     QPoint m_pressPosition;
     qsizetype m_pressOffset = 0;
-    QString m_pressLink;
+    std::optional<RunHit> m_pressHit; // the link or code pressed
+
+    // acting on answers
+    int m_seats = 1;
+    std::optional<RunHit> m_chosen; // the code stepped to by keys
 };

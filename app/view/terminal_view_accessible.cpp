@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include "text/terminal_text_source.h"
+#include "view/terminal_code_accessible.h"
 #include "view/terminal_view.h"
 #include "view/terminal_view_accessible_events.h"
 
@@ -31,6 +32,11 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 TerminalViewAccessible::TerminalViewAccessible(TerminalView* view)
     : QAccessibleWidget(view, QAccessible::Terminal) {
     TerminalViewAccessibleEvents::attach(view);
+}
+
+TerminalViewAccessible::~TerminalViewAccessible() {
+    for (const QAccessible::Id code : m_codes)
+        QAccessible::deleteAccessibleInterface(code);
 }
 
 void TerminalViewAccessible::install() {
@@ -68,6 +74,55 @@ QString TerminalViewAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Name && view()->accessibleName().isEmpty())
         return TerminalView::tr("终端");
     return QAccessibleWidget::text(kind);
+}
+
+const std::vector<QAccessible::Id>& TerminalViewAccessible::codes() const {
+    std::vector<QAccessible::Id> now;
+    std::vector<QAccessible::Id> kept = std::move(m_codes);
+    for (const TerminalView::RunHit& hit : view()->actionsInSight()) {
+        const qsizetype start = hit.lineStart + hit.span.start;
+        const auto same = std::find_if(kept.begin(), kept.end(), [start](QAccessible::Id id) {
+            auto* code = static_cast<TerminalCodeAccessible*>(QAccessible::accessibleInterface(id));
+            return code && code->runStart() == start;
+        });
+        if (same != kept.end()) {
+            now.push_back(*same);
+            kept.erase(same);
+        } else {
+            now.push_back(QAccessible::registerAccessibleInterface(
+                new TerminalCodeAccessible(view(), start)));
+        }
+    }
+    for (const QAccessible::Id gone : kept)
+        QAccessible::deleteAccessibleInterface(gone);
+    m_codes = std::move(now);
+    return m_codes;
+}
+
+int TerminalViewAccessible::childCount() const {
+    return QAccessibleWidget::childCount() + int(codes().size());
+}
+
+QAccessibleInterface* TerminalViewAccessible::child(int index) const {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own)
+        return QAccessibleWidget::child(index);
+    const auto& ids = codes();
+    return index - own < int(ids.size())
+               ? QAccessible::accessibleInterface(ids[size_t(index - own)])
+               : nullptr;
+}
+
+int TerminalViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const int own = QAccessibleWidget::indexOfChild(child);
+    if (own >= 0 || !child || child->role() != QAccessible::Link)
+        return own;
+    const auto& ids = codes();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (QAccessible::accessibleInterface(ids[i]) == child)
+            return QAccessibleWidget::childCount() + int(i);
+    }
+    return -1;
 }
 
 void TerminalViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {

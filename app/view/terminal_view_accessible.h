@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <vector>
 
 class TerminalView;
 class TerminalViewAccessibleEvents;
@@ -13,6 +14,7 @@ class TerminalViewAccessibleEvents;
 class TerminalViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TerminalViewAccessible(TerminalView* view);
+    ~TerminalViewAccessible() override;
 
     // Registers the factory that gives every TerminalView this interface.
     static void install();
@@ -20,6 +22,10 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;
+    // Beside the widget's own children: the links and codes in sight.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
 
     // QAccessibleTextInterface
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -40,5 +46,10 @@ public:
 
 private:
     TerminalView* view() const;
+    // The interfaces of the codes in sight now, kept by their place in the
+    // text so a reader sees the same object while the code stays.
+    const std::vector<QAccessible::Id>& codes() const;
     QStringView content() const;
+
+    mutable std::vector<QAccessible::Id> m_codes;
 };

@@ -437,6 +437,19 @@ private slots:
         QTest::newRow("IDN host in punycode") << u"see https://\u0430pple.com/ now"_s
                                               << qsizetype(8) << u"https://xn--pple-43d.com/"_s;
         QTest::newRow("plain text has no tip") << u"> AV PEKSHA"_s << qsizetype(3) << QString();
+        const QString flight = u" 1-  CZ3249  PEKSHA 0639 0808   320 0 G  E DS# Y4 FA"_s;
+        QTest::newRow("class code: its seats")
+            << flight << flight.indexOf(u"Y4") << u"Y 舱：4 座"_s;
+        QTest::newRow("class A: nine or more")
+            << flight << flight.indexOf(u"FA") << u"F 舱：9 座或以上"_s;
+        QTest::newRow("airline of a flight")
+            << flight << flight.indexOf(u"CZ3249") + 3 << u"中国南方航空"_s;
+        QTest::newRow("airport pair")
+            << flight << flight.indexOf(u"PEKSHA") + 1 << u"北京首都国际机场 – 上海虹桥国际机场"_s;
+        const QString segment = u" 2.  3U1406 Y   TH07JAN  PEKCAN HX1   0652 0937  E"_s;
+        QTest::newRow("status: its meaning")
+            << segment << segment.indexOf(u"HX1") + 1 << u"HX 已被航空公司取消"_s;
+        QTest::newRow("element: its action") << segment << qsizetype(1) << u"第 2 项，取消"_s;
     }
 
     void hoverShowsTheRealTarget() {

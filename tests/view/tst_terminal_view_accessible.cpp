@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "providers/terminal_provider.h"
@@ -46,6 +47,59 @@ private slots:
     }
 
     void cleanup() { f.reset(); }
+
+    // Each code in sight is a link whose name says what pressing it does;
+    // a press acts as a tap does.
+    void codesAreLinksWithTheirAction_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry"); // empty: a web link
+        QTest::newRow("class code")
+            << QStringLiteral("舱位 Y，4 座，订座") << QStringLiteral("SD1Y1");
+        QTest::newRow("locator") << QStringLiteral("记录 MXR7QP，提取")
+                                 << QStringLiteral("RT MXR7QP");
+        QTest::newRow("element") << QStringLiteral("第 2 项，取消") << QStringLiteral("XE 2");
+        QTest::newRow("web link") << QStringLiteral("官网") << QString();
+    }
+
+    void codesAreLinksWithTheirAction() {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        f->setText(QStringLiteral("> AV PEKSHA\n 1-  CZ3249  PEKSHA 0639 0808   320 0 G  E DS# Y4\n"
+                                  "PNR MXR7QP\n 2.  MU7034 Y   WE06JAN  PEKSHA HK1   0700 0831  E\n"
+                                  "[官网](https://bank.example/)\n> "),
+                   0);
+        QAccessibleInterface* iface = terminal();
+        QAccessibleInterface* link = nullptr;
+        QStringList names;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            if (!child || child->role() != QAccessible::Link)
+                continue;
+            names << child->text(QAccessible::Name);
+            if (child->text(QAccessible::Name) == name)
+                link = child;
+        }
+        QVERIFY2(link, qPrintable(names.join(u" | ")));
+        QCOMPARE(iface->indexOfChild(link) >= 0, true);
+        QCOMPARE(link->parent(), iface);
+        QVERIFY(link->rect().isValid());
+        QVERIFY(link->actionInterface());
+        QCOMPARE(link->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        QSignalSpy placed(f->view(), &TerminalView::entryRequested);
+        QSignalSpy opened(f->view(), &TerminalView::linkActivated);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (entry.isEmpty()) {
+            QCOMPARE(opened.count(), 1);
+            QCOMPARE(opened.first().at(0).toString(), QStringLiteral("https://bank.example/"));
+        } else {
+            QCOMPARE(placed.count(), 1);
+            QCOMPARE(placed.first().at(0).toString(), entry);
+        }
+        // The same code keeps its object while it stays in sight.
+        const int again = iface->indexOfChild(link);
+        QCOMPARE(iface->child(again), link);
+    }
 
     void terminalWithTheModelsTextAndCaret() {
         f->setText(QStringLiteral("> AV PEKSHA\n 1 CA1501 DS# F8\n> "), 5);

@@ -9,6 +9,7 @@
 #include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/first_run_hint.h"
+#include "screens/terminal/parts/answer_actions.h"
 #include "screens/terminal/parts/key_input.h"
 #include "screens/terminal/parts/line_submit.h"
 #include "screens/terminal/parts/link_confirmation.h"
@@ -67,6 +68,7 @@ void TerminalScreenState::build() {
     m_input = new KeyInput(model, m_view, m_selection, m_submit, this);
     m_find = new ScreenFind(model, m_view, m_keyMap, m_focus, this);
     new FirstRunHint(m_view, model);
+    new AnswerActions(model, m_view, m_keyMap, m_focus, this);
     m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
     m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
     new ScreenPrint(model, m_view, m_keyMap, screen, this);

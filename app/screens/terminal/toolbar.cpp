@@ -1,5 +1,7 @@
 #include "screens/terminal/toolbar.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 
 #include "style/fonts.h"
@@ -21,6 +23,25 @@ void Toolbar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(bandColor));
     painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(borderColor));
+}
+
+Toolbar::SeatsBox::SeatsBox(QWidget* parent) : QWidget(parent), m_spin(new QSpinBox(this)) {
+    setObjectName(QStringLiteral("seatsBox"));
+    auto* label = new QLabel(tr("人数"), this);
+    label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    label->setBuddy(m_spin);
+    m_spin->setObjectName(QStringLiteral("seatsSpinBox"));
+    m_spin->setRange(1, 9);
+    m_spin->setAccessibleName(tr("人数"));
+    m_spin->setToolTip(tr("点击舱位代码订座时的人数（1 到 9）"));
+    m_spin->setAlignment(Qt::AlignCenter);
+    m_spin->setStyleSheet(QStringLiteral("QSpinBox { color: #00FF00; background: #1E1E1E; "
+                                         "border: 1px solid #4D9E9E9E; padding: 1px 2px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(label);
+    row->addWidget(m_spin);
 }
 
 Toolbar::PromptButton::PromptButton(QWidget* parent) : QAbstractButton(parent) {

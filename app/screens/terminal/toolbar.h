@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QSpinBox>
 #include <QWidget>
 
 // The band below the app bar that carries the prompt, history, shortcut, line-feed and send
@@ -24,6 +25,16 @@ public:
 
     protected:
         void paintEvent(QPaintEvent* event) override;
+    };
+
+    // "人数": the seats a tapped class code sells, 1 to 9.
+    class SeatsBox : public QWidget {
+    public:
+        explicit SeatsBox(QWidget* parent = nullptr);
+        QSpinBox* spinBox() const { return m_spin; }
+
+    private:
+        QSpinBox* m_spin;
     };
 
     explicit Toolbar(QWidget* parent = nullptr);

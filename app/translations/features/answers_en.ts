@@ -20,4 +20,53 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>AnswerRules</name>
+    <message>
+        <source>舱位 %1，%2 座，订座</source>
+        <translation>Class %1, %2 seats, sell</translation>
+    </message>
+    <message>
+        <source>记录 %1，提取</source>
+        <translation>Record %1, retrieve</translation>
+    </message>
+    <message>
+        <source>第 %1 项，取消</source>
+        <translation>Element %1, cancel</translation>
+    </message>
+    <message>
+        <source>%1 舱：9 座或以上</source>
+        <translation>Class %1: 9 seats or more</translation>
+    </message>
+    <message>
+        <source>%1 舱：无座</source>
+        <translation>Class %1: no seats</translation>
+    </message>
+    <message>
+        <source>%1 舱：%2 座</source>
+        <translation>Class %1: %2 seats</translation>
+    </message>
+</context>
+<context>
+    <name>KeyMap</name>
+    <message>
+        <source>上一个代码</source>
+        <translation>Previous code</translation>
+    </message>
+    <message>
+        <source>下一个代码</source>
+        <translation>Next code</translation>
+    </message>
+</context>
+<context>
+    <name>Toolbar</name>
+    <message>
+        <source>人数</source>
+        <translation>Seats</translation>
+    </message>
+    <message>
+        <source>点击舱位代码订座时的人数（1 到 9）</source>
+        <translation>Seats sold by a click on a class code (1 to 9)</translation>
+    </message>
+</context>
 </TS>

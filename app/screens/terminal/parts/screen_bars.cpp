@@ -11,6 +11,7 @@
 #include "providers/terminal_provider.h"
 #include "screens/terminal/app_bar.h"
 #include "screens/terminal/mini_icon_button.h"
+#include "screens/terminal/parts/answer_seats.h"
 #include "screens/terminal/tool_button.h"
 #include "screens/terminal/toolbar.h"
 #include "style/icons.h"
@@ -127,6 +128,28 @@ void ScreenBars::refresh() {
         if (follower.context)
             follower.apply();
     }
+}
+
+void ScreenBars::bindSeats(QSpinBox* box) {
+    // The box shows and sets the seats of the area in front.
+    auto link = std::make_shared<QMetaObject::Connection>();
+    follow(box, [this, box, link] {
+        AnswerSeats* seats = AnswerSeats::of(m_model);
+        disconnect(*link);
+        box->setEnabled(seats);
+        if (!seats)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setValue(seats->value());
+        *link = connect(seats, &AnswerSeats::changed, box, [box](int value) {
+            const QSignalBlocker quiet(box);
+            box->setValue(value);
+        });
+    });
+    connect(box, &QSpinBox::valueChanged, this, [this](int value) {
+        if (AnswerSeats* seats = AnswerSeats::of(m_model))
+            seats->setValue(value);
+    });
 }
 
 QAction* ScreenBars::command(KeyMap::Command id) const {
@@ -313,7 +336,11 @@ QWidget* ScreenBars::buildToolbar() {
     layout->addWidget(shortcuts);
     layout->addWidget(newline);
     layout->addStretch(1);
+    auto* seats = new Toolbar::SeatsBox;
+    layout->addWidget(seats);
+    layout->addSpacing(8);
     layout->addWidget(send);
+    bindSeats(seats->spinBox());
 
     follow(toolbar, [=, this] {
         const TerminalProvider* sessionModel = m_model;

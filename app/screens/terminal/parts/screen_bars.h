@@ -12,6 +12,7 @@
 
 class MiniIconButton;
 class QAction;
+class QSpinBox;
 class QWidget;
 class TerminalProvider;
 
@@ -48,6 +49,7 @@ private:
     // command's state, while `context` lives.
     void follow(QObject* context, std::function<void()> apply);
     void refresh();
+    void bindSeats(QSpinBox* box);
     QAction* command(KeyMap::Command id) const;
 
     QPointer<TerminalProvider> m_model;
