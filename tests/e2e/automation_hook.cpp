@@ -27,6 +27,10 @@
 //                    since the hook started, and the monotonic clock's time
 //                    (CLOCK_MONOTONIC, milliseconds) of the last one; the
 //                    latency benchmark keeps only frames drawn after it
+//   char <offset> -> "x y" global centre of the character at <offset> of the
+//                    screen text, scrolled into sight first
+//   seats <n>     -> "ok" once the toolbar's seats box shows <n> (set as a
+//                    user would, through the box)
 // Unknown or failed queries answer "none".
 
 #include "providers/terminal_provider.h"
@@ -43,6 +47,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
 #include <ctime>
@@ -186,6 +191,35 @@ QByteArray answer(const QByteArray& query) {
         const auto current =
             std::count_if(rects.cbegin(), rects.cend(), [](const auto& r) { return r.second; });
         return QByteArray::number(rects.size()) + ' ' + QByteArray::number(current);
+    }
+    if (query.startsWith("char ")) {
+        TerminalView* view = terminalView();
+        bool ok = false;
+        const qsizetype offset = query.mid(5).toLongLong(&ok);
+        if (view == nullptr || !ok)
+            return "none";
+        const QPointF left = view->caretPoint(offset);
+        const QPointF right = view->caretPoint(offset + 1);
+        const qreal row = view->metrics().lineHeight();
+        QScrollBar* vertical = view->verticalScrollBar();
+        if (left.y() < vertical->value() ||
+            left.y() + row > vertical->value() + view->viewport()->height() - 2 * TerminalView::inset)
+            vertical->setValue(int(left.y() - view->viewport()->height() / 2));
+        const qreal x = TerminalView::inset - view->horizontalScrollBar()->value() +
+                        (left.x() + (right.y() == left.y() ? right.x() : left.x() + 4)) / 2;
+        const qreal y = TerminalView::inset - vertical->value() + left.y() + row / 2;
+        const QPoint centre = view->viewport()->mapToGlobal(QPointF(x, y).toPoint());
+        return QByteArray::number(centre.x()) + ' ' + QByteArray::number(centre.y());
+    }
+    if (query.startsWith("seats ")) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* box = qobject_cast<QSpinBox*>(widget);
+                box && box->objectName() == QLatin1String("seatsSpinBox") && box->isVisible()) {
+                box->setValue(query.mid(6).toInt());
+                return "ok";
+            }
+        }
+        return "none";
     }
     if (query == "cursor" || query == "preedit" || query == "imcursor") {
         return viewAnswer(query);

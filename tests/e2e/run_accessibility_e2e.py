@@ -20,6 +20,7 @@ with the reason; nothing is skipped.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -160,6 +161,27 @@ def wait_terminal_matches(reader, hook):
     return reader.wait("the terminal's AT-SPI text and caret to be the model's", same, timeout=20)
 
 
+def press_class_code(reader, hook, pattern):
+    """A class code of the answer is a link named by its action; pressing it
+    through the action interface places its entry (its description) behind
+    the prompt, unsent."""
+    def class_link(node):
+        return node.getRole() == reader.atspi.ROLE_LINK and re.match(pattern, node.name or "")
+    link = reader.wait("a class code as a link", lambda: reader.find(
+        lambda n: class_link(n) and reader.pressable(n)), timeout=20)
+    if link.parent is None or link.parent.getRole() != reader.atspi.ROLE_TERMINAL:
+        raise RuntimeError("the class code's link is not the terminal's child")
+    entry = link.description
+    if not re.match(r"^SD\d+[A-Z]1$", entry or ""):
+        raise RuntimeError(f"the link {link.name!r} describes {entry!r}")
+    action = link.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+    wait_for(f"'{entry}' placed", lambda: hook.terminal().endswith("> " + entry), timeout=10)
+    log(f"pressed {link.name!r} through AT-SPI: {entry!r} placed behind the prompt")
+    # Back to an empty prompt for what follows.
+    hook.ask("focus-terminal")
+
+
 def start_program(program, env, extra, processes):
     process = subprocess.Popen([program, *extra], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
@@ -222,6 +244,8 @@ def chinese_session(args, env, processes, dpy):
         raise RuntimeError("no caret-moved event from the terminal")
     log(f"answer read through AT-SPI; {len(reader.events)} terminal events heard")
 
+    press_class_code(reader, hook, r"^舱位 ([A-Z])，(\d|9\+) 座，订座$")
+
     end_program(program, dpy, window)
     processes.remove(program)
 
@@ -248,6 +272,7 @@ def english_session(args, env, processes, dpy):
              timeout=30)
     time.sleep(0.6)
     screenshot(env, args.screenshots, "main-english.png", window)
+    press_class_code(reader, hook, r"^Class ([A-Z]), (\d|9\+) seats, sell$")
 
     reader.press("AI settings")
     reader.wait("the confirm switch", lambda: reader.named("Confirm before running"))

@@ -20,6 +20,7 @@ private slots:
         QVERIFY(hint && hint->isVisible());
         QCOMPARE(hint->geometry(), fixture.view()->viewport()->geometry());
         QVERIFY(hint->lines().join('\n').contains(QStringLiteral("Ctrl+Shift+A")));
+        QVERIFY(hint->lines().join(u'\n').contains(QStringLiteral("点击回答中的舱位代码")));
         QVERIFY(fixture.model()->terminalContent().isEmpty());
         const QImage shot = fixture.view()->grab().toImage();
         int lit = 0;

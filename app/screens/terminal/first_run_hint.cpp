@@ -40,6 +40,7 @@ QStringList FirstRunHint::lines() const {
         tr("点击右上角的账户按钮（%1）添加账户并连接")
             .arg(TerminalKeys::keyText(TerminalKeys::accounts())),
     };
+    lines << tr("连接后，点击回答中的舱位代码、记录编号或项号，指令就放在提示符后等您按回车");
     if (isLocalSimulator(defaultGatewayUrl()))
         lines << tr("本地模拟器的演示账户：用户名 demo，密码 demo123（模拟器的默认值）");
     return lines;

@@ -69,4 +69,11 @@
         <translation>Seats sold by a click on a class code (1 to 9)</translation>
     </message>
 </context>
+<context>
+    <name>FirstRunHint</name>
+    <message>
+        <source>连接后，点击回答中的舱位代码、记录编号或项号，指令就放在提示符后等您按回车</source>
+        <translation>Once connected, click a class code, record locator or element number in an answer: its entry is placed behind the prompt and waits for Enter</translation>
+    </message>
+</context>
 </TS>
