@@ -51,9 +51,19 @@ const QRegularExpression& flightNumberPattern() {
     return pattern;
 }
 
-const QRegularExpression& lineNumberPattern() {
-    static const QRegularExpression pattern(u"^\\s*([0-9]{1,3})(?=[\\s-])"_s);
-    return pattern;
+// The number an availability line starts with ("1-", " 2 "): blanks, one to
+// three digits, then a blank or "-"; empty when it has none.
+QStringView lineNumber(QStringView line) {
+    qsizetype start = 0;
+    while (start < line.size() && line[start] == u' ')
+        ++start;
+    qsizetype end = start;
+    while (end < line.size() && end - start < 4 && line[end] >= u'0' && line[end] <= u'9')
+        ++end;
+    if (end == start || end - start > 3 || end >= line.size() ||
+        (line[end] != u' ' && line[end] != u'-'))
+        return {};
+    return line.mid(start, end - start);
 }
 
 TerminalRunStyle statusStyle(QStringView status) {
@@ -77,6 +87,46 @@ QString seatsShown(QChar second) {
     return second == u'A' ? u"9+"_s : QString(second);
 }
 
+bool isUpper(QChar c) {
+    return c >= u'A' && c <= u'Z';
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isWordChar(QChar c) {
+    return isUpper(c) || isDigit(c) || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+// Quick looks that let most lines pass without a pattern being tried: the
+// patterns are searched only where a line may hold what they find.
+bool mayHoldLocator(QStringView line) {
+    return line.startsWith(u"PNR ") ||
+           (line.size() >= 8 && line[6] == u' ' && line[7] == u'-' && isWordChar(line[0]));
+}
+
+bool mayHoldElement(QStringView line) {
+    const qsizetype first = line.startsWith(u' ') ? 1 : 0;
+    if (line.size() < first + 3 || line[first] < u'1' || line[first] > u'9')
+        return false;
+    return line[first + 1] == u'.' || (isDigit(line[first + 1]) && line[first + 2] == u'.');
+}
+
+// A two-letter status word of the table, standing at a word's start.
+bool mayHoldStatus(QStringView line) {
+    static constexpr std::array<QStringView, 11> codes{u"HK", u"KK", u"RR", u"DK", u"TK", u"HL",
+                                                       u"UC", u"UN", u"NO", u"HX", u"US"};
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (!isUpper(line[i]) || !isUpper(line[i + 1]) || (i > 0 && isWordChar(line[i - 1])))
+            continue;
+        const QStringView pair = line.mid(i, 2);
+        if (std::find(codes.begin(), codes.end(), pair) != codes.end())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool AnswerRules::hasFlightNumber(QStringView line) {
@@ -91,11 +141,20 @@ RunSpans AnswerRules::answerSpans(QStringView line) {
         TerminalRunStyle style;
         TerminalRunAction action;
     };
+    const bool locator = mayHoldLocator(line);
+    const bool element = mayHoldElement(line);
+    const bool status = mayHoldStatus(line) && hasFlightNumber(line);
+    const qsizetype limitAt = line.indexOf(u".TKTL/");
+    const bool ticketLimit = limitAt > 0 && limitAt <= 3;
+    if (!locator && !element && !status)
+        return {};
     std::vector<Found> found;
-    const bool flight = hasFlightNumber(line);
-    const QDateTime now = nowSource()();
     for (const Rule& rule : rules()) {
-        if (rule.kind == Kind::Status && !flight)
+        const bool wanted = rule.kind == Kind::Locator       ? locator
+                            : rule.kind == Kind::Status      ? status
+                            : rule.kind == Kind::TicketLimit ? element && ticketLimit
+                                                             : element;
+        if (!wanted)
             continue;
         auto matches = rule.pattern.globalMatch(line);
         while (matches.hasNext()) {
@@ -112,7 +171,7 @@ RunSpans AnswerRules::answerSpans(QStringView line) {
                     {start, length, TerminalRunStyle::ActionCode, TerminalRunAction::Element});
                 break;
             case Kind::TicketLimit:
-                if (ticketLimitIsNear(match.capturedView(2), match.capturedView(3), now))
+                if (ticketLimitIsNear(match.capturedView(2), match.capturedView(3), nowSource()()))
                     found.push_back(
                         {start, length, TerminalRunStyle::StatusAlert, TerminalRunAction::None});
                 break;
@@ -146,7 +205,7 @@ RunSpans AnswerRules::answerSpans(QStringView line) {
 }
 
 void AnswerRules::addSellActions(QStringView line, RunSpans& spans) {
-    if (!lineNumberPattern().match(line).hasMatch())
+    if (lineNumber(line).isEmpty())
         return;
     // Only the class list behind the sell mark: codes before it are other fields.
     qsizetype marks = line.indexOf(u"DS#");
@@ -168,11 +227,11 @@ QString AnswerRules::entryFor(QStringView line, const RunSpan& span, int seats) 
     const QStringView text = line.mid(span.start, span.length);
     switch (span.action) {
     case TerminalRunAction::Sell: {
-        const QRegularExpressionMatch number = lineNumberPattern().match(line);
-        if (!number.hasMatch() || text.isEmpty())
+        const QStringView number = lineNumber(line);
+        if (number.isEmpty() || text.isEmpty())
             return {};
         seats = std::clamp(seats, minimumSeats, maximumSeats);
-        return u"SD"_s + number.captured(1) + text.front() + QString::number(seats);
+        return u"SD"_s + number.toString() + text.front() + QString::number(seats);
     }
     case TerminalRunAction::Retrieve:
         return u"RT "_s + text.toString();

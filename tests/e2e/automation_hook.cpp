@@ -202,8 +202,9 @@ QByteArray answer(const QByteArray& query) {
         const QPointF right = view->caretPoint(offset + 1);
         const qreal row = view->metrics().lineHeight();
         QScrollBar* vertical = view->verticalScrollBar();
-        if (left.y() < vertical->value() ||
-            left.y() + row > vertical->value() + view->viewport()->height() - 2 * TerminalView::inset)
+        if (left.y() < vertical->value() || left.y() + row > vertical->value() +
+                                                                 view->viewport()->height() -
+                                                                 2 * TerminalView::inset)
             vertical->setValue(int(left.y() - view->viewport()->height() / 2));
         const qreal x = TerminalView::inset - view->horizontalScrollBar()->value() +
                         (left.x() + (right.y() == left.y() ? right.x() : left.x() + 4)) / 2;

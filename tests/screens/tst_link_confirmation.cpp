@@ -12,6 +12,8 @@
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
 #include "services/link_opener.h"
+#include "support/terminal_text_model.h"
+#include "view/terminal_view.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,6 +136,29 @@ private slots:
             QTest::qWait(20);
             QCOMPARE(m_opener->opened.size(), 0);
         }
+    }
+
+    // The keyboard reaches the same question: Alt+Up to the link, Enter.
+    void keyboardOpensThroughTheSameQuestion() {
+        auto model = testsupport::modelWithText(
+            u"> DA\n[https://bank.example/refund](https://evil.example/x)\n> "_s, -1);
+        TerminalScreen screen(model.get(), nullptr);
+        screen.resize(800, 500);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        TerminalView* view = screen.state()->terminalView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Up, Qt::AltModifier);
+        QVERIFY(view->chosenAction());
+        QCOMPARE(view->chosenAction()->url, u"https://evil.example/x"_s);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(openQuestion());
+        QCOMPARE(openQuestion()->informativeText(), u"https://evil.example/x"_s);
+        QTest::keyClick(openQuestion(), Qt::Key_Escape);
+        QTRY_VERIFY(!openQuestion());
+        QTest::qWait(20);
+        QCOMPARE(m_opener->opened.size(), 0);
+        QCOMPARE(model->terminalContent().endsWith(u"> "_s), true); // nothing placed
     }
 };
 
