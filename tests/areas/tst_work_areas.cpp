@@ -281,6 +281,17 @@ private slots:
         QVERIFY(w.shownBar<QWidget>(QStringLiteral("copyButton"))->isEnabled());
         QVERIFY(!w.shownBar<AppBar::AiModeSwitch>(QStringLiteral("aiModeSwitch"))->isOn());
 
+        // A key pressed while the focus is in the bars acts on the area in front too.
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        QWidget* more = w.shownBar<QWidget>(QStringLiteral("moreButton"));
+        more->setFocus();
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(w.model(0)->aiMode());
+        QVERIFY(w.model(1)->aiMode());
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(!w.model(0)->aiMode());
+
         // The send button sends the line of the area in front, on its session.
         w.screen(0)->state()->terminalView()->clearSelection();
         QTest::mouseClick(w.shownBar<QWidget>(QStringLiteral("sendButton")), Qt::LeftButton);
