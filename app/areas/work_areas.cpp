@@ -101,7 +101,8 @@ Workspace* WorkAreas::makeWorkspace() {
     return workspace;
 }
 
-// ---- what the areas share (SharedSettings: these two steps are all of it) ------
+// ---- what the areas share ------------------------------------------------------
+// SharedSettings, made in the constructor, is reached only by these two steps.
 
 void WorkAreas::shareSettings(Workspace* workspace) {
     m_shared->add(workspace->model());
