@@ -554,6 +554,15 @@ private slots:
         QVERIFY(!w.model(1)->terminalContent().contains(QLatin1String("Queue")));
         QVERIFY(!w.model(0)->terminalContent().contains(QLatin1String("Queue")));
         QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
+
+        // Esc leaves the name as it was and gives the keys back to the terminal.
+        QTest::mouseDClick(tabs, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::focusWidget(), w.areas()->host()->bar()->nameField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Other"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w.areas()->list().at(1).name, QStringLiteral("Queue"));
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
     }
 
     // A shortcut or an account added in one area is there in the others, and
