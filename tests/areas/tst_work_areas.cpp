@@ -282,6 +282,17 @@ private slots:
         QVERIFY(w.shownBar<QWidget>(QStringLiteral("copyButton"))->isEnabled());
         QVERIFY(!w.shownBar<AppBar::AiModeSwitch>(QStringLiteral("aiModeSwitch"))->isOn());
 
+        // A key pressed while the focus is in the bars acts on the area in front too.
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        QWidget* more = w.shownBar<QWidget>(QStringLiteral("moreButton"));
+        more->setFocus();
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(w.model(0)->aiMode());
+        QVERIFY(w.model(1)->aiMode());
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(!w.model(0)->aiMode());
+
         // The send button sends the line of the area in front, on its session.
         w.screen(0)->state()->terminalView()->clearSelection();
         QTest::mouseClick(w.shownBar<QWidget>(QStringLiteral("sendButton")), Qt::LeftButton);
@@ -542,6 +553,15 @@ private slots:
         QVERIFY(tabs->tabText(1).contains(QLatin1String("Queue")));
         QVERIFY(!w.model(1)->terminalContent().contains(QLatin1String("Queue")));
         QVERIFY(!w.model(0)->terminalContent().contains(QLatin1String("Queue")));
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
+
+        // Esc leaves the name as it was and gives the keys back to the terminal.
+        QTest::mouseDClick(tabs, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::focusWidget(), w.areas()->host()->bar()->nameField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Other"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w.areas()->list().at(1).name, QStringLiteral("Queue"));
         QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
     }
 

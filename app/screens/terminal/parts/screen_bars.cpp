@@ -205,8 +205,8 @@ QWidget* ScreenBars::buildAppBarTitle() {
         }
         busy->setPending(pending);
 
-        const std::optional<LlmConfig> config =
-            sessionModel ? sessionModel->llmConfig() : std::nullopt;
+        static const std::optional<LlmConfig> none;
+        const std::optional<LlmConfig>& config = sessionModel ? sessionModel->llmConfig() : none;
         if (!config) {
             const QColor orange = Theme::color(Theme::orange);
             chip->configure(QStringLiteral("add_circle_outline"), tr("配置AI"), orange, orange,
