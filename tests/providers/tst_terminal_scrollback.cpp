@@ -67,7 +67,9 @@ private:
         m_provider->clearTerminal();
         m_provider->insertAtCursor(QStringLiteral("OLD1\nOLD2\n> HOLD"));
         QCoro::Task<void> held = m_provider->sendCommand();
-        [&] { QVERIFY(QTest::qWaitFor([&] { return !m_provider->pendingCommands().isEmpty(); })); }();
+        [&] {
+            QVERIFY(QTest::qWaitFor([&] { return !m_provider->pendingCommands().isEmpty(); }));
+        }();
         m_provider->insertPrompt();
         return held;
     }
