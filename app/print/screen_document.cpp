@@ -193,7 +193,7 @@ void ScreenDocument::paintPage(QPainter& painter, QPagedPaintDevice* device, int
     if (page < 1 || page > count)
         return;
     const QRectF area = pageArea(device);
-    paintMargins(painter, area, page, count);
+    paintMargins(painter, device, area, page, count);
     const qreal margin = QFontMetricsF(m_marginFont, device).height() + pixels(device, kMarginGap);
     const Row from = starts[std::size_t(page - 1)];
     const Row to = page < count ? starts[std::size_t(page)] : Row{qsizetype(m_printed.size()), 0};
@@ -215,16 +215,20 @@ void ScreenDocument::paintPage(QPainter& painter, QPagedPaintDevice* device, int
     }
 }
 
-void ScreenDocument::paintMargins(QPainter& painter, const QRectF& area, int page,
-                                  int pages) const {
-    painter.setFont(m_marginFont);
+void ScreenDocument::paintMargins(QPainter& painter, QPaintDevice* device, const QRectF& area,
+                                  int page, int pages) const {
+    // Measured and drawn at the page's resolution, whatever the painter paints
+    // on: a preview draws the same page scaled onto the screen.
+    QFont font = m_marginFont;
+    font.setPixelSize(std::max(1, qRound(pixels(device, m_marginFont.pointSizeF()))));
+    painter.setFont(font);
     painter.setPen(Qt::black);
-    const qreal height = QFontMetricsF(m_marginFont, painter.device()).height();
+    const QFontMetricsF metrics(font);
+    const qreal height = metrics.height();
     const QRectF top(area.left(), area.top(), area.width(), height);
     painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(m_marginFont, painter.device())
-                         .elidedText(headerText(), Qt::ElideRight, area.width()));
-    const qreal rule = top.bottom() + pixels(painter.device(), kMarginGap) / 2;
+                     metrics.elidedText(headerText(), Qt::ElideRight, area.width()));
+    const qreal rule = top.bottom() + pixels(device, kMarginGap) / 2;
     painter.drawLine(QPointF(area.left(), rule), QPointF(area.right(), rule));
     const QRectF bottom(area.left(), area.bottom() - height, area.width(), height);
     painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -85,7 +85,8 @@ private:
     void layOut(QTextLayout& layout, qsizetype line, qreal width) const;
     // The line fits one row of `columns` in the body font's own glyphs.
     bool isPlainRow(qsizetype line, qsizetype columns) const;
-    void paintMargins(QPainter& painter, const QRectF& area, int page, int pages) const;
+    void paintMargins(QPainter& painter, QPaintDevice* device, const QRectF& area, int page,
+                      int pages) const;
 
     QString m_lines;
     std::vector<Line> m_printed;

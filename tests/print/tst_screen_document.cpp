@@ -204,6 +204,39 @@ private slots:
         QCOMPARE(pages, int((100'000 + perPage - 1) / perPage));
     }
 
+    // A preview paints the page scaled onto the screen: the header and
+    // footer come out as large as on paper, relative to the body.
+    void scaledPageKeepsTheMarginsInProportion() {
+        const ScreenDocument document(u"AV PEKSHA 1 CA1501"_s, header());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QImage page(printer.width() / 6, printer.height() / 6, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(1.0 / 6, 1.0 / 6);
+        document.paintPage(painter, &printer, 1);
+        painter.end();
+        // The widest run of inked columns in the first rows (the header) and
+        // in the last rows (the footer), against the body's first line.
+        const auto inkedWidth = [&page](int top, int bottom) {
+            int left = page.width(), right = -1;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            return right - left;
+        };
+        const int rows = page.height();
+        const int headerWidth = inkedWidth(0, rows / 40);
+        const int footerWidth = inkedWidth(rows - rows / 40, rows);
+        // The header names the account, the session and the time: far wider
+        // than a drawn rule's stub, as on paper.
+        QVERIFY2(headerWidth > page.width() / 4, qPrintable(QString::number(headerWidth)));
+        QVERIFY2(footerWidth > page.width() / 20, qPrintable(QString::number(footerWidth)));
+    }
+
     // The count agrees with the pages a print paints, wrapped and non-ASCII
     // lines included.
     void countMatchesThePrint() {
