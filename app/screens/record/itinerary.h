@@ -41,5 +41,5 @@ private:
 
     BookingRecordModel m_record;
     Language m_language;
-    const CityNames& m_cities;
+    CityNames m_cities; // shared, not copied
 };

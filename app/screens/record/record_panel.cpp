@@ -119,8 +119,9 @@ void RecordPanel::build() {
                                  QStringLiteral("content_copy"), tr("复制记录编号"), this);
     m_copyItinerary = actionButton(QStringLiteral("recordCopyItinerary"),
                                    QStringLiteral("receipt_long"), tr("复制行程单"), this);
-    m_printItinerary = actionButton(QStringLiteral("recordPrintItinerary"), QStringLiteral("print"),
-                                    tr("打印行程单 (Ctrl+P)"), this);
+    m_printItinerary =
+        actionButton(QStringLiteral("recordPrintItinerary"), QStringLiteral("print"),
+                     KeyMap::withKey(tr("打印行程单"), QKeySequence(Qt::CTRL | Qt::Key_P)), this);
     for (QToolButton* button :
          {m_retrieve, m_cancel, m_copyLocator, m_copyItinerary, m_printItinerary})
         head->addWidget(button);
