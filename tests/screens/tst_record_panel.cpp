@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "actions/key_map.h"
+#include "language/interface_language.h"
 #include "providers/terminal_provider.h"
 #include "screens/record/itinerary_print.h"
 #include "screens/record/record_follower.h"
@@ -27,7 +28,9 @@
 #include "screens/terminal/terminal_view.h"
 #include "services/in_memory_credential_store.h"
 #include "services/in_memory_preferences_store.h"
+#include "style/theme.h"
 #include "support/simulator_process.h"
+#include <QDir>
 
 namespace {
 
@@ -69,6 +72,7 @@ private slots:
     void refusedStatusIsInTheErrorColour();
     void ctrlPInThePanelPrintsTheItinerary();
     void rowsAreNamedForAssistiveTechnology();
+    void nearTimeLimitCarriesAWarningMark();
 
 private:
     void type(const QString& entry);
@@ -99,6 +103,8 @@ void TestRecordPanel::init() {
     layout->addWidget(m_screen);
     m_window->resize(1100, 600);
     m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_model->setConnectionParams(QStringLiteral("10.0.0.5"), 350, QStringLiteral("demo"),
                                  QStringLiteral("demo123"), false);
@@ -321,5 +327,48 @@ void TestRecordPanel::rowsAreNamedForAssistiveTechnology() {
     QVERIFY2(names.contains(QStringLiteral("旅客")), qPrintable(names.join(u'|')));
 }
 
-QTEST_MAIN(TestRecordPanel)
+void TestRecordPanel::nearTimeLimitCarriesAWarningMark() {
+    type(QStringLiteral("RT K3VN8D"));
+    const QModelIndex limit = panel()->treeModel()->indexOfElement(6);
+    QVERIFY(limit.data().toString().contains(QLatin1String("TKTL/1200/")));
+    QVERIFY(!limit.data(RecordTreeModel::WarningRole).toBool());
+    // The sample's time limit is tomorrow at noon: seen from 10:01 it is near.
+    const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+    panel()->setClock([tomorrow] { return QDateTime(tomorrow.date(), QTime(10, 1)); });
+    const QModelIndex near = panel()->treeModel()->indexOfElement(6);
+    QVERIFY(near.data(RecordTreeModel::WarningRole).toBool());
+    QVERIFY(!near.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(
+        near.data(Qt::AccessibleTextRole)
+            .toString()
+            .endsWith(QCoreApplication::translate("RecordTreeModel", "（出票时限不足 2 小时）")));
+    panel()->setClock([tomorrow] { return QDateTime(tomorrow.date(), QTime(9, 59)); });
+    QVERIFY(!panel()->treeModel()->indexOfElement(6).data(RecordTreeModel::WarningRole).toBool());
+
+    // The README's pictures: SABLO_SCREENSHOT_DIR names the folder (and
+    // SABLO_SCREENSHOT_LANG=en takes the English texts).
+    const QString dir = qEnvironmentVariable("SABLO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    panel()->setClock([tomorrow] { return QDateTime(tomorrow.date(), QTime(10, 30)); });
+    panel()->treeView()->setCurrentIndex(near);
+    QTest::qWait(200);
+    QDir().mkpath(dir);
+    const bool english = qEnvironmentVariable("SABLO_SCREENSHOT_LANG") == u"en";
+    QVERIFY(m_window->grab().save(dir + (english ? QStringLiteral("/record-panel-english.png")
+                                                 : QStringLiteral("/record-panel-chinese.png"))));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsEmpty("SABLO_SCREENSHOT_DIR"))
+        Theme::apply(app);
+    if (qEnvironmentVariable("SABLO_SCREENSHOT_LANG") == u"en")
+        InterfaceLanguage::install(
+            InterfaceLanguage::Language::English,
+            qEnvironmentVariable("SABLO_BUILD_DIR") + QStringLiteral("/data/translations"),
+            [](const QString& problem) { qWarning("%s", qPrintable(problem)); });
+    TestRecordPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_record_panel.moc"

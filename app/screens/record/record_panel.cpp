@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kPanelWidth = 340;
+constexpr int kPanelWidth = 440;
 constexpr int kMinuteMs = 60 * 1000;
 
 bool isPrintKey(const QKeyEvent* event) {
@@ -84,7 +84,7 @@ RecordPanel::RecordPanel(TerminalProvider* model, KeyMap* keys, TerminalFocus* f
     connect(m_minute, &QTimer::timeout, this, [this] {
         if (m_tree->record() &&
             m_tree->record()->timeLimitIsNear(m_clock()) != m_tree->hasWarning())
-            m_tree->setRecord(m_tree->record(), m_clock());
+            showTree();
     });
     m_minute->start();
     refresh(false);
@@ -186,7 +186,20 @@ void RecordPanel::build() {
 
 void RecordPanel::setClock(std::function<QDateTime()> clock) {
     m_clock = std::move(clock);
+    showTree();
+}
+
+QSize RecordPanel::sizeHint() const {
+    return {kPanelWidth, QWidget::sizeHint().height()};
+}
+
+void RecordPanel::showTree() {
+    const int current = m_treeView->currentIndex().data(RecordTreeModel::ElementNumberRole).toInt();
     m_tree->setRecord(m_follower->record(), m_clock());
+    m_treeView->expandAll();
+    // The element the operator was on stays chosen while it is there.
+    if (const QModelIndex again = m_tree->indexOfElement(current); current > 0 && again.isValid())
+        m_treeView->setCurrentIndex(again);
 }
 
 bool RecordPanel::isStaleShown() const {
@@ -199,8 +212,7 @@ QString RecordPanel::announcement() const {
 
 void RecordPanel::refresh(bool displayed) {
     const std::optional<BookingRecordModel>& record = m_follower->record();
-    m_tree->setRecord(record, m_clock());
-    m_treeView->expandAll();
+    showTree();
     if (!record)
         m_locator->setText(tr("无记录"));
     else if (record->locator.isEmpty())

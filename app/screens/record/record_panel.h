@@ -61,6 +61,7 @@ public:
     void switchPane();
 
     void setVisible(bool visible) override;
+    QSize sizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -69,6 +70,7 @@ protected:
 private:
     void build();
     void refresh(bool displayed);
+    void showTree();
     void updateActions();
     void place(const QString& entry);
     void storeVisible(bool visible);
