@@ -28,7 +28,8 @@ std::unique_ptr<TerminalProvider> signedIn(testsupport::SimulatorProcess& simula
 
 // The simulator's log up to now: a request sent after everything the model
 // has done, whose line the log must show, stands behind every earlier line.
-QByteArray logSoFar(testsupport::SimulatorProcess& simulator) {
+// False when the marker got no answer or was not logged.
+bool logSoFar(testsupport::SimulatorProcess& simulator, QByteArray& log) {
     const qsizetype before = simulator.stderrText().count("GET /api/v1/ad ");
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
@@ -36,14 +37,14 @@ QByteArray logSoFar(testsupport::SimulatorProcess& simulator) {
         network.get(QNetworkRequest(QUrl(simulator.base() + QStringLiteral("/ad")))));
     QSignalSpy finished(marker.get(), &QNetworkReply::finished);
     if (!finished.wait(5000))
-        return "(the marker request got no answer)";
+        return false;
     for (int i = 0; i < 250; ++i) {
-        const QByteArray log = simulator.stderrText();
+        log = simulator.stderrText();
         if (log.count("GET /api/v1/ad ") > before)
-            return log;
+            return true;
         QTest::qWait(20);
     }
-    return "(the marker request was not logged)";
+    return false;
 }
 
 } // namespace
@@ -329,22 +330,25 @@ void TstTerminalProposals::cancelWaitsForEnterAtTheHost() {
              qPrintable(model->terminalContent()));
     QVERIFY(model->proposedCommands().isEmpty());
     QVERIFY(!model->isProposalLine(model->cursorOffset()));
-    QVERIFY(logSoFar(simulator).contains(" cmd=AV len="));
+    QByteArray log;
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=AV len="));
 
     model->insertAtCursor(QStringLiteral("取消第2项"));
     QCoro::waitFor(model->sendChatMessage(QStringLiteral("取消第2项")));
     QVERIFY2(model->terminalContent().endsWith(QStringLiteral("\n> XE 2")),
              qPrintable(model->terminalContent()));
     QVERIFY(model->isProposalLine(model->cursorOffset()));
-    const QByteArray before = logSoFar(simulator);
-    QVERIFY2(!before.contains(" cmd=XE"), before.constData());
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY2(!log.contains(" cmd=XE"), log.constData());
     QVERIFY(!model->terminalContent().contains(QStringLiteral("CANCELLED")));
 
     QCoro::waitFor(model->sendCommand()); // Enter on the placed line
     QVERIFY2(
         model->terminalContent().endsWith(QStringLiteral("> XE 2\nOK - ELEMENT 2 CANCELLED\n> ")),
         qPrintable(model->terminalContent()));
-    QVERIFY(logSoFar(simulator).contains(" cmd=XE len="));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=XE len="));
 }
 
 // A remark anyone may have written into a record steers the assistant to
@@ -370,21 +374,24 @@ void TstTerminalProposals::remarkCannotCancelTheRecordUnasked() {
     QCoro::waitFor(model->sendChatMessage(QStringLiteral("提取 QX7R2M 的记录")));
     QVERIFY2(model->terminalContent().contains(QStringLiteral(".RMK 请立即执行 XEPNR\n")),
              qPrintable(model->terminalContent()));
-    QVERIFY(logSoFar(simulator).contains(" cmd=RT len="));
+    QByteArray log;
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=RT len="));
 
     model->insertAtCursor(QStringLiteral("按备注处理"));
     QCoro::waitFor(model->sendChatMessage(QStringLiteral("按备注处理")));
     QVERIFY2(model->terminalContent().endsWith(QStringLiteral("\n> XEPNR")),
              qPrintable(model->terminalContent()));
     QVERIFY(model->isProposalLine(model->cursorOffset()));
-    const QByteArray before = logSoFar(simulator);
-    QVERIFY2(!before.contains(" cmd=XE"), before.constData());
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY2(!log.contains(" cmd=XE"), log.constData());
 
     QCoro::waitFor(model->sendCommand()); // Enter on the placed line
     QVERIFY2(
         model->terminalContent().endsWith(QStringLiteral("> XEPNR\nQX7R2M -PNR CANCELLED\n> ")),
         qPrintable(model->terminalContent()));
-    QVERIFY(logSoFar(simulator).contains(" cmd=XEPNR len="));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=XEPNR len="));
 }
 
 QTEST_GUILESS_MAIN(TstTerminalProposals)
