@@ -60,7 +60,7 @@ struct Gateway {
     std::atomic<int> disconnectDelayMs{0};
     std::atomic<int> chatDelayMs{0};
     // The assistant's answer: it proposes these commands.
-    QByteArray chatAnswer = R"({"type":"commands","commands":["XE 2","AV PEKSHA"]})";
+    QByteArray chatAnswer = R"({"type":"commands","commands":["AV PEKSHA","XE 2"]})";
 
     Gateway() {
         server.handle("POST", "/api/v1/connect", [](const RecordedRequest& request) {
