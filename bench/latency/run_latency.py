@@ -50,7 +50,7 @@ from Xlib.ext import damage, xtest  # noqa: E402
 SCREEN = [3900, 1700]     # widened when a "before" build takes part
 CURSOR_BAR_MAX_WIDTH = 6  # pixels; a damage this narrow is the fading cursor bar
 ANSWER_MIN_HEIGHT = 50    # pixels; an answer's lines damage several 19.5 px rows at once
-SIM_PORT = 18787          # the end-to-end variant of the app talks to this port
+SIM_PORT = 18787          # the end-to-end variant's port (SABLO_E2E_GATEWAY_PORT); --port
 
 
 def now():
@@ -294,8 +294,10 @@ class Bench:
         if lines:
             if program.hook.ask(f"paste-file {self.text_file}") != "ok":
                 raise RuntimeError("sablo did not take the screen text")
+            # A scrollback of 100k lines keeps the prompt's line among them, so
+            # the text's first line may be gone.
             wait_for("the filled screen",
-                     lambda: program.hook.terminal().count("\n") >= lines, timeout=60)
+                     lambda: program.hook.terminal().count("\n") >= lines - 1, timeout=60)
             # The text is in the model at once, but the program works on it for
             # a while after (its first keys then wait seconds); like xterm's
             # fill, that is not what the typing rows time.
@@ -707,10 +709,13 @@ def report(typing, misses, commands, curl, startup, resident, args):
 
 
 def main():
+    global SIM_PORT
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--sablo", required=True, help="the end-to-end build of the program")
     parser.add_argument("--simulator", required=True)
     parser.add_argument("--peer", required=True, help="bench/latency/plain_text_peer")
+    parser.add_argument("--port", type=int, default=SIM_PORT,
+                        help="the simulator's port, the builds' SABLO_E2E_GATEWAY_PORT")
     parser.add_argument("--before", default="",
                         help="another build of the program, measured beside it in every part")
     parser.add_argument("--samples", type=int, default=150)
@@ -726,6 +731,7 @@ def main():
     only = set(args.only or ["typing", "command", "startup"])
     if args.before:
         SCREEN[0] = 5300  # a fourth column of windows
+    SIM_PORT = args.port
 
     bench = Bench(args)
     simulator = None
