@@ -23,7 +23,7 @@ constexpr qreal kSideMargin = 16;
 FirstRunHint::FirstRunHint(TerminalView* view, TerminalProvider* provider)
     : TerminalOverlay(view, QStringLiteral("firstRunHint")), m_provider(provider) {
     if (provider)
-        connect(provider, &TerminalProvider::changed, this, &FirstRunHint::follow);
+        connect(provider, &TerminalProvider::changed, this, &FirstRunHint::followModel);
     follow();
 }
 
@@ -45,10 +45,20 @@ QStringList FirstRunHint::lines() const {
     return lines;
 }
 
+bool FirstRunHint::wanted() const {
+    return !m_provider->isConnected() && m_provider->terminalContent().isEmpty();
+}
+
 void FirstRunHint::follow() {
     if (!view() || !m_provider)
         return;
-    cover(!m_provider->isConnected() && m_provider->terminalContent().isEmpty());
+    cover(wanted());
+}
+
+void FirstRunHint::followModel() {
+    if (!view() || !m_provider || wanted() == !isHidden())
+        return;
+    cover(wanted());
 }
 
 void FirstRunHint::paintEvent(QPaintEvent* event) {

@@ -26,5 +26,10 @@ protected:
     void follow() override;
 
 private:
+    bool wanted() const;
+    // A change of the model that leaves the note as it is (a key typed at a
+    // full screen) neither moves nor raises it, which would repaint the viewport.
+    void followModel();
+
     QPointer<TerminalProvider> m_provider;
 };
