@@ -159,6 +159,16 @@ Definition definition(KeyMap::Command command) {
                 QStringLiteral("send"),
                 {},
                 Scope::Button};
+    case C::RecordPanel:
+        return {QStringLiteral("recordPanelAction"),
+                KeyMap::tr("记录面板"),
+                QStringLiteral("receipt_long"),
+                {chord(Qt::CTRL | Qt::SHIFT | Qt::Key_R)}};
+    case C::SwitchPane:
+        return {QStringLiteral("switchPaneAction"),
+                KeyMap::tr("切换终端与记录面板"),
+                QStringLiteral("vertical_split"),
+                {chord(Qt::Key_F6)}};
     case C::PreviousCode:
         return {QStringLiteral("previousCodeAction"),
                 KeyMap::tr("上一个代码"),
@@ -190,6 +200,13 @@ KeyMap::KeyMap(QWidget* screen, QObject* parent) : QObject(parent) {
             screen->addAction(action);
     }
     setFindOpen(false);
+    setRecordPanelShown(false);
+}
+
+void KeyMap::setRecordPanelShown(bool shown) {
+    action(Command::SwitchPane)
+        ->setShortcuts(shown ? keys(Command::SwitchPane) : QList<QKeySequence>{});
+    action(runShortcut(5))->setShortcuts(shown ? QList<QKeySequence>{} : keys(runShortcut(5)));
 }
 
 void KeyMap::setFindOpen(bool open) {

@@ -40,6 +40,8 @@ public:
         Prompt,
         NewLine,
         Send,
+        RecordPanel,  // the booking record beside the screen, shown or hidden
+        SwitchPane,   // the keys between the terminal and the record panel
         PreviousCode, // steps to the previous link or code of the answer above the cursor
         NextCode,
         RunShortcut1, // F1; RunShortcut1 + i runs shortcut i + 1
@@ -61,6 +63,10 @@ public:
     // otherwise F3 runs shortcut 3 and Shift+F3 is free.
     void setFindOpen(bool open);
     bool isFindOpen() const { return m_findOpen; }
+
+    // F6 moves the keys between the terminal and the record panel while the
+    // panel is shown; otherwise F6 runs shortcut 6.
+    void setRecordPanelShown(bool shown);
 
     // An item for a menu: the command's text and icon, triggering the
     // command; whether it is enabled is the menu's choice.

@@ -181,6 +181,8 @@ void AreaBar::finishRename(bool keep) {
     editor->deleteLater();
     if (keep)
         emit renamed(areaId, editor->text());
+    else
+        emit renameCancelled();
 }
 
 void AreaBar::placeNameField() {

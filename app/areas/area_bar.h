@@ -46,6 +46,7 @@ signals:
     void activated(int index);              // a tab was clicked
     void moved(int from, int to);           // a tab was dragged
     void renamed(int areaId, QString name); // the name field was confirmed
+    void renameCancelled();                 // the name field closed without a name
     void colourChosen(int index, int colour);
 
 protected:

@@ -31,6 +31,8 @@ WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
         if (const int index = m_list.indexOf(id); index >= 0)
             rename(index, name);
     });
+    // Esc in the name field: the keys go back to the terminal, as after a rename.
+    connect(bar, &AreaBar::renameCancelled, this, &WorkAreas::focusCurrent);
     connect(bar, &AreaBar::colourChosen, this, &WorkAreas::setColour);
     connect(m_host, &AreaHost::splitMoved, this, &WorkAreas::save);
     m_pages->insertWidget(0, m_host);

@@ -10,10 +10,12 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
+
+#include "async/while_alive.h"
 
 namespace {
 
@@ -30,19 +32,19 @@ std::chrono::milliseconds left(Clock::time_point deadline) {
 }
 
 // One line from `socket` without its line feed, once it has come in whole;
-// empty when it does not come by `deadline` or grows past `limit`.
+// empty when it does not come by `deadline`, grows past `limit`, or the socket
+// goes meanwhile.
 QCoro::Task<QByteArray> readLine(QLocalSocket* socket, qsizetype limit,
                                  Clock::time_point deadline) {
-    QPointer<QLocalSocket> guard(socket);
-    while (guard && !guard->canReadLine()) {
-        if (guard->bytesAvailable() > limit || left(deadline) == 0ms)
+    while (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > limit || left(deadline) == 0ms)
             co_return {};
-        if (!co_await qCoro(guard.data()).waitForReadyRead(left(deadline)))
+        QCoro::Task<bool> ready = qCoro(socket).waitForReadyRead(left(deadline));
+        const std::optional<bool> came = co_await whileAlive(socket, std::move(ready));
+        if (!came || !*came)
             co_return {};
     }
-    if (!guard)
-        co_return {};
-    const QByteArray line = guard->readLine(limit + 2);
+    const QByteArray line = socket->readLine(limit + 2);
     if (!line.endsWith('\n'))
         co_return {};
     co_return line.chopped(1);
@@ -128,25 +130,26 @@ void SingleInstance::acceptConnections() {
 }
 
 QCoro::Task<void> SingleInstance::serve(QLocalSocket* socket) {
-    QPointer<SingleInstance> self(this);
-    QPointer<QLocalSocket> guard(socket);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const QByteArray request = co_await readLine(socket, requestLimit, Clock::now() + kServeLimit);
-    if (!self || !guard)
+    QCoro::Task<QByteArray> read = readLine(socket, requestLimit, Clock::now() + kServeLimit);
+    // The socket is the server's child, and the server this object's: while
+    // the socket exists, so does this.
+    const std::optional<QByteArray> request = co_await whileAlive(socket, std::move(read));
+    if (!request)
         co_return;
-    const QJsonDocument document = QJsonDocument::fromJson(request);
+    const QJsonDocument document = QJsonDocument::fromJson(*request);
     if (!document.isArray()) {
         // Not one of ours: no answer.
-        guard->abort();
-        guard->deleteLater();
+        socket->abort();
+        socket->deleteLater();
         co_return;
     }
     QStringList arguments;
     for (const QJsonValue& argument : document.array())
         arguments.append(argument.toString());
     const bool raised = m_activation && m_activation(arguments);
-    guard->write((raised ? kRaised : kClosing) + '\n');
-    guard->disconnectFromServer();
+    socket->write((raised ? kRaised : kClosing) + '\n');
+    socket->disconnectFromServer();
 }
 
 QCoro::Task<SingleInstance::Answer> SingleInstance::handOver(QStringList arguments,
@@ -167,7 +170,9 @@ QCoro::Task<SingleInstance::Answer> SingleInstance::handOver(QStringList argumen
         }
         // Ending, or between its lock and its socket: try again in a moment;
         // once it has ended, its lock is free and this start runs.
-        co_await QCoro::sleepFor(50ms);
+        QCoro::Task<> pause = QCoro::sleepFor(50ms);
+        if (!co_await whileAlive(this, std::move(pause)))
+            co_return Answer::NoAnswer;
         if (claim() == Claim::First)
             co_return Answer::Claimed;
     }

@@ -104,6 +104,7 @@ QList<QTextLayout::FormatRange> ScreenDocument::formats(qsizetype index) const {
 }
 
 void ScreenDocument::layOut(QTextLayout& layout, qsizetype index, qreal width) const {
+    ++m_linesLaidOut;
     const Line& line = m_printed[std::size_t(index)];
     const QString text = m_lines.mid(line.start + line.from, line.to - line.from);
     // The layout was made with the body font on the printer's device.
@@ -122,43 +123,112 @@ void ScreenDocument::layOut(QTextLayout& layout, qsizetype index, qreal width) c
     layout.endLayout();
 }
 
-std::vector<ScreenDocument::Page> ScreenDocument::paginate(QPagedPaintDevice* device) const {
+bool ScreenDocument::isPlainRow(qsizetype index, qsizetype columns) const {
+    const Line& line = m_printed[std::size_t(index)];
+    if (line.to - line.from > columns)
+        return false;
+    const QStringView text = QStringView(m_lines).mid(line.start + line.from, line.to - line.from);
+    // Printable ASCII only: drawn in the body font itself, one column each.
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+const std::vector<ScreenDocument::Row>& ScreenDocument::pages(QPagedPaintDevice* device) const {
     const QRectF area = pageArea(device);
+    const qreal dpi = device->logicalDpiY();
+    if (!m_pages.starts.empty() && m_pages.size == area.size() && m_pages.dpi == dpi)
+        return m_pages.starts;
     const qreal margin = QFontMetricsF(m_marginFont, device).height() + pixels(device, kMarginGap);
     const qreal bodyHeight = std::max<qreal>(1, area.height() - 2 * margin);
-    std::vector<Page> pages(1);
+
+    // A row of printable ASCII that fits the width is one row of a known
+    // height in a fixed-pitch font; any other line is laid out to be counted.
+    const QFontMetricsF metrics(m_bodyFont, device);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    const bool fixedPitch = advance > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == advance &&
+                            metrics.horizontalAdvance(QLatin1Char(' ')) == advance;
+    // A little short of the width, so rounding never makes the layout wrap a
+    // row that the count took as whole.
+    const qsizetype columns = fixedPitch ? qsizetype((area.width() - 1) / advance) : -1;
+    QTextLayout sample(QStringLiteral("M"), m_bodyFont, device);
+    sample.beginLayout();
+    QTextLine sampleRow = sample.createLine();
+    sampleRow.setLineWidth(area.width());
+    sample.endLayout();
+    const qreal plainHeight = sampleRow.height();
+
+    std::vector<Row> starts{Row{}};
     qreal used = 0;
-    for (qsizetype index = 0; index < qsizetype(m_printed.size()); ++index) {
-        QTextLayout layout(QString(), m_bodyFont, device);
-        layOut(layout, index, area.width());
-        for (int part = 0; part < layout.lineCount(); ++part) {
-            const qreal height = layout.lineAt(part).height();
-            // A page holds at least one row, however tall.
-            if (used + height > bodyHeight && !pages.back().empty()) {
-                pages.emplace_back();
-                used = 0;
-            }
-            pages.back().push_back(Row{index, part});
-            used += height;
+    bool pageEmpty = true;
+    const auto place = [&](qsizetype index, int part, qreal height) {
+        // A page holds at least one row, however tall.
+        if (used + height > bodyHeight && !pageEmpty) {
+            starts.push_back(Row{index, part});
+            used = 0;
         }
+        used += height;
+        pageEmpty = false;
+    };
+    QTextLayout layout(QString(), m_bodyFont, device);
+    for (qsizetype index = 0; index < qsizetype(m_printed.size()); ++index) {
+        if (isPlainRow(index, columns)) {
+            place(index, 0, plainHeight);
+            continue;
+        }
+        layOut(layout, index, area.width());
+        for (int part = 0; part < layout.lineCount(); ++part)
+            place(index, part, layout.lineAt(part).height());
     }
-    return pages;
+    m_pages = Pages{area.size(), dpi, std::move(starts)};
+    return m_pages.starts;
 }
 
 int ScreenDocument::pageCount(QPagedPaintDevice* device) const {
-    return int(paginate(device).size());
+    return int(pages(device).size());
 }
 
-void ScreenDocument::paintMargins(QPainter& painter, const QRectF& area, int page,
-                                  int pages) const {
-    painter.setFont(m_marginFont);
+void ScreenDocument::paintPage(QPainter& painter, QPagedPaintDevice* device, int page) const {
+    const std::vector<Row>& starts = pages(device);
+    const int count = int(starts.size());
+    if (page < 1 || page > count)
+        return;
+    const QRectF area = pageArea(device);
+    paintMargins(painter, device, area, page, count);
+    const qreal margin = QFontMetricsF(m_marginFont, device).height() + pixels(device, kMarginGap);
+    const Row from = starts[std::size_t(page - 1)];
+    const Row to = page < count ? starts[std::size_t(page)] : Row{qsizetype(m_printed.size()), 0};
     painter.setPen(Qt::black);
-    const qreal height = QFontMetricsF(m_marginFont, painter.device()).height();
+    qreal y = area.top() + margin;
+    QTextLayout layout(QString(), m_bodyFont, device);
+    // The page ends in front of `to`; its line is laid out only if the page
+    // holds some of its rows.
+    const qsizetype end = to.part > 0 ? to.line + 1 : to.line;
+    for (qsizetype index = from.line; index < end && index < lineCount(); ++index) {
+        layOut(layout, index, area.width());
+        const int first = index == from.line ? from.part : 0;
+        const int last = index == to.line ? to.part : layout.lineCount();
+        for (int part = first; part < last; ++part) {
+            const QTextLine line = layout.lineAt(part);
+            line.draw(&painter, QPointF(area.left(), y - line.y()));
+            y += line.height();
+        }
+    }
+}
+
+void ScreenDocument::paintMargins(QPainter& painter, QPaintDevice* device, const QRectF& area,
+                                  int page, int pages) const {
+    // Measured and drawn at the page's resolution, whatever the painter paints
+    // on: a preview draws the same page scaled onto the screen.
+    QFont font = m_marginFont;
+    font.setPixelSize(std::max(1, qRound(pixels(device, m_marginFont.pointSizeF()))));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font);
+    const qreal height = metrics.height();
     const QRectF top(area.left(), area.top(), area.width(), height);
     painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(m_marginFont, painter.device())
-                         .elidedText(headerText(), Qt::ElideRight, area.width()));
-    const qreal rule = top.bottom() + pixels(painter.device(), kMarginGap) / 2;
+                     metrics.elidedText(headerText(), Qt::ElideRight, area.width()));
+    const qreal rule = top.bottom() + pixels(device, kMarginGap) / 2;
     painter.drawLine(QPointF(area.left(), rule), QPointF(area.right(), rule));
     const QRectF bottom(area.left(), area.bottom() - height, area.width(), height);
     painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -166,34 +236,17 @@ void ScreenDocument::paintMargins(QPainter& painter, const QRectF& area, int pag
 }
 
 int ScreenDocument::print(QPrinter* printer) const {
-    const std::vector<Page> pages = paginate(printer);
-    const int count = int(pages.size());
+    const int count = pageCount(printer);
     // A range chosen in the print dialog; none prints every page.
     const int first = printer->fromPage() > 0 ? std::max(1, printer->fromPage()) : 1;
     const int last = printer->toPage() > 0 ? std::min(count, printer->toPage()) : count;
     QPainter painter;
     if (first > last || !painter.begin(printer))
         return count;
-    const QRectF area = pageArea(printer);
-    const qreal margin =
-        QFontMetricsF(m_marginFont, printer).height() + pixels(printer, kMarginGap);
-    QTextLayout layout(QString(), m_bodyFont, printer);
-    qsizetype laidOut = -1;
     for (int number = first; number <= last; ++number) {
         if (number > first)
             printer->newPage();
-        paintMargins(painter, area, number, count);
-        qreal y = area.top() + margin;
-        for (const Row& row : pages[std::size_t(number - 1)]) {
-            if (row.line != laidOut) {
-                layOut(layout, row.line, area.width());
-                laidOut = row.line;
-            }
-            const QTextLine line = layout.lineAt(row.part);
-            painter.setPen(Qt::black);
-            line.draw(&painter, QPointF(area.left(), y - line.y()));
-            y += line.height();
-        }
+        paintPage(painter, printer, number);
     }
     painter.end();
     return count;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QTextLayout>
 #include <vector>
@@ -38,8 +39,15 @@ public:
     // Paints the pages onto `printer` (those of its page range, if one was
     // chosen); the number of pages the document has.
     int print(QPrinter* printer) const;
-    // The pages `device` would get, without painting.
+    // The pages `device` would get, without painting. Found by a pass over the
+    // lines' lengths: only a line that may wrap or mixes in other scripts is
+    // laid out for it.
     int pageCount(QPagedPaintDevice* device) const;
+    // Paints page `page` (from 1) on `painter`, in `device`'s coordinates,
+    // laying out only that page's lines.
+    void paintPage(QPainter& painter, QPagedPaintDevice* device, int page) const;
+    // Lines laid out so far, for counting pages and for painting them.
+    qsizetype linesLaidOut() const { return m_linesLaidOut; }
 
     QString headerText() const;
     static QString footerText(int page, int pages);
@@ -54,12 +62,17 @@ public:
     static constexpr qreal marginPointSize = 8;
 
 private:
-    // A row of a page: the `part`-th wrapped piece of source line `line`.
+    // Where a page begins: the `part`-th wrapped piece of printed line `line`.
     struct Row {
         qsizetype line = 0;
         int part = 0;
     };
-    using Page = std::vector<Row>;
+    // The page starts for one page geometry; counted once per geometry.
+    struct Pages {
+        QSizeF size;
+        qreal dpi = 0;
+        std::vector<Row> starts;
+    };
     struct Line {
         qsizetype start = 0;  // in m_lines
         qsizetype length = 0; // in m_lines
@@ -67,14 +80,19 @@ private:
         qsizetype to = 0;
     };
 
-    std::vector<Page> paginate(QPagedPaintDevice* device) const;
+    const std::vector<Row>& pages(QPagedPaintDevice* device) const;
     // The printed part of `line` laid out to `width`; nothing drawn yet.
     void layOut(QTextLayout& layout, qsizetype line, qreal width) const;
-    void paintMargins(QPainter& painter, const QRectF& area, int page, int pages) const;
+    // The line fits one row of `columns` in the body font's own glyphs.
+    bool isPlainRow(qsizetype line, qsizetype columns) const;
+    void paintMargins(QPainter& painter, QPaintDevice* device, const QRectF& area, int page,
+                      int pages) const;
 
     QString m_lines;
     std::vector<Line> m_printed;
     Header m_header;
     QFont m_bodyFont;
     QFont m_marginFont;
+    mutable Pages m_pages;
+    mutable qsizetype m_linesLaidOut = 0;
 };

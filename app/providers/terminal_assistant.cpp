@@ -1,6 +1,7 @@
 #include "providers/terminal_provider.h"
 
 #include "providers/terminal_text.h"
+#include "session/display_commands.h"
 
 #include <QPointer>
 
@@ -26,7 +27,7 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
     QPointer<TerminalProvider> self(this);
     bool ranCommand = false;
     quint64 pending = 0;
-    // Waiting for the operator instead of being run (the confirming mode).
+    // Waiting for the operator's Enter instead of being run.
     QStringList proposals;
     QString failure; // the line of an error that was not a reply
     try {
@@ -82,20 +83,24 @@ QCoro::Task<void> TerminalProvider::sendChatMessage(QString message, qsizetype r
             co_return;
 
         if (reply.isCommands() && !m_retired) {
-            if (confirmAssistantCommands()) {
-                proposals = commands;
-            } else {
+            // The answer may follow text that anyone wrote into a record, so
+            // only display commands run unasked. The first command that waits
+            // holds back all after it: the order is the answer's.
+            const bool confirmAll = confirmAssistantCommands();
+            qsizetype next = 0;
+            while (next < commands.size() && !confirmAll &&
+                   DisplayCommands::isDisplayOnly(commands.at(next))) {
                 // Strictly one after another: each command sees the previous one's output.
-                for (const QString& command : commands) {
-                    co_await sendDirectCommand(command);
-                    if (!self)
-                        co_return;
-                    ranCommand = true;
-                }
+                co_await sendDirectCommand(commands.at(next));
+                if (!self)
+                    co_return;
+                ranCommand = true;
+                ++next;
             }
+            proposals = commands.mid(next);
         }
         appendPrompt();
-        if (!proposals.isEmpty())
+        if (!proposals.isEmpty() && !m_retired)
             m_assistant.propose(proposals);
     } catch (const std::exception& error) {
         // The turn still ends with a prompt; nothing escapes to the screen.

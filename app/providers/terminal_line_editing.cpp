@@ -5,11 +5,19 @@
 
 namespace {
 
-// The limit never cuts the line the operator is on, nor a line whose command
-// still waits for its answer: it cuts above them.
+// How far past the limit a waiting command's line holds the cut.
+constexpr qsizetype kPendingHoldFactor = 2;
+
+// The limit never cuts the line the operator is on. A line whose command still
+// waits for its answer is kept too, while the text stays within twice the
+// limit: past that a flood under a slow command would grow without bound, so
+// the cut goes on above the cursor and the waiting line may go (its answer
+// then lands at the cursor, as every answer does).
 qsizetype scrollbackFloor(const TerminalBuffer& buffer,
                           const QList<TerminalProvider::PendingCommand>& pending) {
     qsizetype floor = buffer.lineAround(buffer.cursor()).start;
+    if (buffer.isOverLimit(kPendingHoldFactor))
+        return floor;
     for (const TerminalProvider::PendingCommand& command : pending) {
         if (command.promptOffset >= 0)
             floor = std::min(floor, command.promptOffset);

@@ -24,6 +24,10 @@ void AssistantTurn::placeNext(quint64 answer) {
 }
 
 void AssistantTurn::placeNext() {
+    // Enter sends nothing from a blank line, so a blank proposal would hold
+    // back the rest for good.
+    while (!m_waiting.isEmpty() && m_waiting.first().trimmed().isEmpty())
+        m_waiting.removeFirst();
     if (m_waiting.isEmpty())
         return;
     const qsizetype at = m_buffer.readyEmptyPrompt();

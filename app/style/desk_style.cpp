@@ -7,6 +7,15 @@
 
 DeskStyle::DeskStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
 
+int DeskStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    // The stock pictures (a green tick, a red cross) come from another desktop
+    // and clash with the theme's colours.
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void DeskStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     if (!qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget))

@@ -323,9 +323,12 @@ void TerminalBuffer::setLimit(qsizetype lines, qsizetype bytes) {
     m_byteLimit = std::max<qsizetype>(0, bytes);
 }
 
-bool TerminalBuffer::isOverLimit() const {
-    return (m_lineLimit > 0 && lineCount() > m_lineLimit) ||
-           (m_byteLimit > 0 && size() * qsizetype(sizeof(QChar)) > m_byteLimit);
+bool TerminalBuffer::isOverLimit(qsizetype times) const {
+    // Compared by division, so no multiple of a large limit can overflow.
+    times = std::max<qsizetype>(1, times);
+    const qsizetype bytes = size() * qsizetype(sizeof(QChar));
+    return (m_lineLimit > 0 && (lineCount() - 1) / times >= m_lineLimit) ||
+           (m_byteLimit > 0 && (bytes - 1) / times >= m_byteLimit);
 }
 
 qsizetype TerminalBuffer::dropOldLines(qsizetype floor) {

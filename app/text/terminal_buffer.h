@@ -112,7 +112,8 @@ public:
     qsizetype lineLimit() const { return m_lineLimit; }
     qsizetype byteLimit() const { return m_byteLimit; }
     qsizetype lineCount() const { return m_lineFeeds + 1; }
-    bool isOverLimit() const;
+    // Past the limit, or past `times` the limit when given.
+    bool isOverLimit(qsizetype times = 1) const;
     // Drops the oldest whole lines, as one edit, until the text is within the
     // limit, but never text at or behind `floor` (whatever is cut stays above
     // it). Returns the number of lines dropped.

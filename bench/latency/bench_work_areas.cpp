@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "areas/work_areas.h"
+#include "desk/desk.h"
 #include "main/orvex_app.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_screen.h"
@@ -59,15 +60,15 @@ std::unique_ptr<OrvexApp> makeApp() {
     auto preferences =
         std::make_shared<DebouncedPreferencesStore>(std::make_shared<InMemoryPreferencesStore>());
     auto app = std::make_unique<OrvexApp>(
-        [preferences] {
+        [](std::shared_ptr<Desk> desk) {
             TerminalProvider::Environment environment;
             environment.gatewayUrl =
                 gatewayUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:9/api/v1") : gatewayUrl;
-            environment.preferences = preferences;
-            environment.credentials = std::make_shared<InMemoryCredentialStore>();
+            environment.desk = std::move(desk);
             return std::make_unique<TerminalProvider>(std::move(environment));
         },
-        preferences);
+        preferences,
+        std::make_shared<Desk>(preferences, std::make_shared<InMemoryCredentialStore>()));
     app->resize(1280, 720);
     app->show();
     QTest::qWait(200);

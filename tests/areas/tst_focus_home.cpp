@@ -9,25 +9,67 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <QTemporaryDir>
+
 #include "areas/area_host.h"
 #include "areas/work_areas.h"
-#include "screens/app_harness.h"
+#include "desk/desk.h"
+#include "main/orvex_app.h"
+#include "providers/terminal_provider.h"
+#include "screens/common/page_stack.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/terminal/terminal_screen.h"
 #include "screens/terminal/terminal_screen_state.h"
 #include "screens/terminal/terminal_view.h"
+#include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
+#include "services/settings_preferences_store.h"
+#include "style/theme.h"
+#include "workspace/debounced_preferences_store.h"
+
+namespace {
+
+// The whole window, its layout kept in a settings file of its own.
+struct Harness {
+    QTemporaryDir folder;
+    std::shared_ptr<DebouncedPreferencesStore> layout = std::make_shared<DebouncedPreferencesStore>(
+        std::make_shared<SettingsPreferencesStore>(folder.filePath(QStringLiteral("prefs.ini"))));
+    std::unique_ptr<OrvexApp> app;
+
+    Harness() {
+        app = std::make_unique<OrvexApp>(
+            [](std::shared_ptr<Desk> desk) {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
+                environment.desk = std::move(desk);
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            layout,
+            std::make_shared<Desk>(std::make_shared<InMemoryPreferencesStore>(),
+                                   std::make_shared<InMemoryCredentialStore>()));
+        app->resize(900, 560);
+        app->show();
+    }
+    PageStack* pages() const { return app->pages(); }
+    template <typename T = QWidget> T* find(const QString& name) const {
+        return app->findChild<T*>(name);
+    }
+};
+
+} // namespace
 
 class TstFocusHome : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> h;
+    std::unique_ptr<Harness> h;
 
     TerminalView* frontView() const { return h->app->homeScreen()->state()->terminalView(); }
     SettingsScreen* page() const {
         return qobject_cast<SettingsScreen*>(h->pages()->currentWidget());
     }
     void startWithAreas(int count) {
-        h = std::make_unique<AppHarness>();
-        h->start();
+        h = std::make_unique<Harness>();
+        QVERIFY(QTest::qWaitForWindowExposed(h->app.get()));
         for (int i = 1; i < count; ++i)
             QVERIFY(h->app->areas()->newArea());
         h->app->activateWindow();
@@ -43,7 +85,7 @@ class TstFocusHome : public QObject {
     }
 
 private slots:
-    void initTestCase() { AppHarness::applyTheme(); }
+    void initTestCase() { Theme::apply(*qApp); }
     void cleanup() { h.reset(); }
 
     // The settings page, however it is left; with two areas the second one,

@@ -60,7 +60,7 @@ struct Gateway {
     std::atomic<int> disconnectDelayMs{0};
     std::atomic<int> chatDelayMs{0};
     // The assistant's answer: it proposes these commands.
-    QByteArray chatAnswer = R"({"type":"commands","commands":["XE 2","AV PEKSHA"]})";
+    QByteArray chatAnswer = R"({"type":"commands","commands":["AV PEKSHA","XE 2"]})";
 
     Gateway() {
         server.handle("POST", "/api/v1/connect", [](const RecordedRequest& request) {
@@ -281,6 +281,17 @@ private slots:
         QVERIFY(copy->isEnabled());
         QVERIFY(w.shownBar<QWidget>(QStringLiteral("copyButton"))->isEnabled());
         QVERIFY(!w.shownBar<AppBar::AiModeSwitch>(QStringLiteral("aiModeSwitch"))->isOn());
+
+        // A key pressed while the focus is in the bars acts on the area in front too.
+        w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.app.get()));
+        QWidget* more = w.shownBar<QWidget>(QStringLiteral("moreButton"));
+        more->setFocus();
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(w.model(0)->aiMode());
+        QVERIFY(w.model(1)->aiMode());
+        QTest::keyClick(more, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(!w.model(0)->aiMode());
 
         // The send button sends the line of the area in front, on its session.
         w.screen(0)->state()->terminalView()->clearSelection();
@@ -542,6 +553,15 @@ private slots:
         QVERIFY(tabs->tabText(1).contains(QLatin1String("Queue")));
         QVERIFY(!w.model(1)->terminalContent().contains(QLatin1String("Queue")));
         QVERIFY(!w.model(0)->terminalContent().contains(QLatin1String("Queue")));
+        QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
+
+        // Esc leaves the name as it was and gives the keys back to the terminal.
+        QTest::mouseDClick(tabs, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::focusWidget(), w.areas()->host()->bar()->nameField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Other"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w.areas()->list().at(1).name, QStringLiteral("Queue"));
         QTRY_COMPARE(QApplication::focusWidget(), w.screen(1)->state()->terminalView());
     }
 

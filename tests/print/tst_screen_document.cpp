@@ -2,6 +2,8 @@
 // (poppler-utils): header, text, wrapping, "page n of m", and the print-safe
 // look of the highlighter's runs.
 
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -174,6 +176,99 @@ private slots:
         const ScreenDocument document(text, header(), 4, 8); // "TWO\n"
         QCOMPARE(document.lineCount(), 1);
         QCOMPARE(document.printedText(), u"TWO"_s);
+    }
+
+    // 100,000 lines of 80 columns: the count is a pass over the lines, and the
+    // first page lays out only its own lines.
+    void firstPageOfALongScreenLaysOutOnlyItself() {
+        QString text;
+        for (int i = 1; i <= 100'000; ++i)
+            text += u"%1 CA1501 PEKSHA"_s.arg(i, 6, 10, QLatin1Char('0')).leftJustified(80, u'.') +
+                    u'\n';
+        text.chop(1);
+        const ScreenDocument document(text, header());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const int pages = document.pageCount(&printer);
+        QCOMPARE(document.linesLaidOut(), 0);
+
+        QImage page(printer.width() / 8, printer.height() / 8, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(1.0 / 8, 1.0 / 8);
+        document.paintPage(painter, &printer, 1);
+        painter.end();
+        const qsizetype perPage = document.linesLaidOut();
+        QVERIFY2(perPage > 20 && perPage < 200, qPrintable(QString::number(perPage)));
+        // Every page holds as many lines, the last one the rest.
+        QCOMPARE(pages, int((100'000 + perPage - 1) / perPage));
+    }
+
+    // A preview paints the page scaled onto the screen: the header and
+    // footer come out as large as on paper, relative to the body.
+    void scaledPageKeepsTheMarginsInProportion() {
+        const ScreenDocument document(u"AV PEKSHA 1 CA1501"_s, header());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QImage page(printer.width() / 6, printer.height() / 6, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(1.0 / 6, 1.0 / 6);
+        document.paintPage(painter, &printer, 1);
+        painter.end();
+        // The widest run of inked columns in the first rows (the header) and
+        // in the last rows (the footer), against the body's first line.
+        const auto inkedWidth = [&page](int top, int bottom) {
+            int left = page.width(), right = -1;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            return right - left;
+        };
+        const int rows = page.height();
+        const int headerWidth = inkedWidth(0, rows / 40);
+        const int footerWidth = inkedWidth(rows - rows / 40, rows);
+        // The header names the account, the session and the time: far wider
+        // than a drawn rule's stub, as on paper.
+        QVERIFY2(headerWidth > page.width() / 4, qPrintable(QString::number(headerWidth)));
+        QVERIFY2(footerWidth > page.width() / 20, qPrintable(QString::number(footerWidth)));
+    }
+
+    // The count agrees with the pages a print paints, wrapped and non-ASCII
+    // lines included.
+    void countMatchesThePrint() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList screen;
+        for (int i = 1; i <= 200; ++i) {
+            if (i % 7 == 0)
+                screen.append(longLine(300, i % 2 == 0));
+            else if (i % 5 == 0)
+                screen.append(u"王小明 先生 CA1501 北京—上海 %1"_s.arg(i));
+            else
+                screen.append(u"LINE %1\tCA1501"_s.arg(i));
+        }
+        const ScreenDocument document(screen.join(u'\n'), header());
+        int count = 0;
+        const PdfText pdf = printAndRead(document, folder.path(), &count);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), count);
+        // Every plain line once, in order, on the pages.
+        QList<int> expected;
+        for (int i = 1; i <= 200; ++i) {
+            if (i % 7 != 0 && i % 5 != 0)
+                expected.append(i);
+        }
+        QList<int> printed;
+        static const QRegularExpression plain(u"^LINE (\\d+)"_s);
+        for (const QString& line : lines(pdf.text)) {
+            if (const QRegularExpressionMatch match = plain.match(line); match.hasMatch())
+                printed.append(match.captured(1).toInt());
+        }
+        QCOMPARE(printed, expected);
     }
 
     void headerNamesWhatIsMissing() {

@@ -5,12 +5,12 @@
 #include <QAction>
 #include <QCoroTask>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "actions/key_map.h"
+#include "print/preview_pages.h"
+#include "print/print_preview.h"
 #include "print/screen_document.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/parts/screen_print.h"
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QCOMPARE(KeyMap::key(KeyMap::Command::Print), QKeySequence(u"Ctrl+P"_s));
         f.keys->action(KeyMap::Command::Print)->trigger();
-        QPrintPreviewDialog* preview = f.print->preview();
+        PrintPreview* preview = f.print->preview();
         QVERIFY(preview);
         QTRY_VERIFY(preview->isVisible());
         QCOMPARE(preview->windowTitle(), u"打印预览"_s);
@@ -114,7 +114,7 @@ private slots:
 
         // A second press while it is open opens no second one.
         f.keys->action(KeyMap::Command::Print)->trigger();
-        QCOMPARE(f.window.findChildren<QPrintPreviewDialog*>().size(), 1);
+        QCOMPARE(f.window.findChildren<PrintPreview*>().size(), 1);
         preview->reject();
         QTRY_VERIFY(!f.print->preview());
     }
@@ -158,16 +158,15 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.keys->action(KeyMap::Command::Print)->trigger();
-        QPrintPreviewDialog* preview = f.print->preview();
+        PrintPreview* preview = f.print->preview();
         QVERIFY(preview);
         QTRY_VERIFY(preview->isVisible());
-        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        PreviewPages* pages = preview->pages();
         QVERIFY(pages);
         QTRY_VERIFY(pages->pageCount() >= 1);
         const QString dir = qEnvironmentVariable("SABLO_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             preview->resize(1000, 760);
-            pages->setZoomMode(QPrintPreviewWidget::FitInView);
             QTest::qWait(300);
             QVERIFY(preview->grab().save(dir + u"/print-preview.png"_s));
         }

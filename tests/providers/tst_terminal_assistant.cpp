@@ -98,9 +98,21 @@ void TstTerminalAssistant::replyWritten_data() {
         << 200 << jsonType
         << QByteArray(R"({"type":"commands","commands":["DA"],"explanation":null})")
         << head + QStringList{"> DA", "OUT", "> ", "> "} << 2 << 1;
+    // Not a display command: it waits behind the prompt, in its text form.
     QTest::newRow("non-string command in its text form")
         << 200 << jsonType << QByteArray(R"({"type":"commands","commands":[12]})")
-        << head + QStringList{"> 12", "OUT", "> ", "> "} << 2 << 1;
+        << head + QStringList{"> 12"} << 1 << 1;
+    QTest::newRow("record change waits for Enter")
+        << 200 << jsonType
+        << QByteArray(R"({"type":"commands","commands":["XE 2"],"explanation":"取消第 2 项"})")
+        << head + QStringList{"[AI] 取消第 2 项", "> XE 2"} << 1 << 1;
+    QTest::newRow("display runs, the change and all after it wait")
+        << 200 << jsonType
+        << QByteArray(R"({"type":"commands","commands":["AV PEKSHA","XE 2","DA"]})")
+        << head + QStringList{"> AV PEKSHA", "OUT", "> ", "> XE 2"} << 2 << 1;
+    QTest::newRow("end of transaction waits")
+        << 200 << jsonType << QByteArray(R"({"type":"commands","commands":["@"]})")
+        << head + QStringList{"> @"} << 1 << 1;
     QTest::newRow("empty commands")
         << 200 << jsonType << QByteArray(R"({"type":"commands","commands":[]})")
         << head + QStringList{"> "} << 1 << 1;
@@ -220,6 +232,8 @@ void TstTerminalAssistant::commandsWhileNotConnected() {
     QCOMPARE(field(jsonBody(chat.first()), "session_id"), QStringLiteral("no-session"));
 }
 
+// Clearing the screen is not a display: "cp" waits like any other change,
+// and Enter on it clears.
 void TstTerminalAssistant::replyRunningClear() {
     m_server->reply("POST", apiPath("chat"), json(R"({"type":"commands","commands":["cp"]})"));
     typeScreen(*m_provider, QStringLiteral("old\n> clear it"), 14);
@@ -227,7 +241,14 @@ void TstTerminalAssistant::replyRunningClear() {
 
     QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("clear it")));
 
-    QCOMPARE(m_provider->terminalContent(), QStringLiteral("> \n> "));
+    QCOMPARE(m_provider->terminalContent(),
+             QStringLiteral("old\n> clear it\n> [AI] clear it\n> cp"));
+    QCOMPARE(m_provider->terminalClearNonce(), nonce);
+    QVERIFY(m_provider->commandHistory().isEmpty());
+
+    QCoro::waitFor(m_provider->sendCommand());
+
+    QCOMPARE(m_provider->terminalContent(), QStringLiteral("> "));
     QCOMPARE(m_provider->terminalClearNonce(), nonce + 1);
     QCOMPARE(m_provider->commandHistory(), QStringList{QStringLiteral("cp")});
     QCOMPARE(requestsTo(*m_server, "command").size(), 0);
@@ -235,20 +256,21 @@ void TstTerminalAssistant::replyRunningClear() {
 
 void TstTerminalAssistant::commandsRecordedExactlyAsSent() {
     m_server->reply("POST", apiPath("chat"),
-                    json(R"({"type":"commands","commands":["  av pek  ",""," cp"]})"));
+                    json(R"({"type":"commands","commands":["  av pek  "," da","rtB8LXX8 "]})"));
     typeScreen(*m_provider, QStringLiteral("> go"), 4);
 
     QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("go")));
 
-    const QStringList expected{QStringLiteral("  av pek  "), QString(), QStringLiteral(" cp")};
+    const QStringList expected{QStringLiteral("  av pek  "), QStringLiteral(" da"),
+                               QStringLiteral("rtB8LXX8 ")};
     QCOMPARE(m_provider->commandHistory(), expected);
     const auto sent = requestsTo(*m_server, "command");
     QCOMPARE(sent.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(field(jsonBody(sent[i]), "cmd"), expected[i]);
     QCOMPARE(linesOf(m_provider->terminalContent()),
-             (QStringList{"> go", "> [AI] go", ">   av pek  ", "OUT", "> ", "> ", "OUT", "> ",
-                          ">  cp", "OUT", "> ", "> "}));
+             (QStringList{"> go", "> [AI] go", ">   av pek  ", "OUT", "> ", ">  da", "OUT", "> ",
+                          "> rtB8LXX8 ", "OUT", "> ", "> "}));
 }
 
 void TstTerminalAssistant::directCommand_data() {

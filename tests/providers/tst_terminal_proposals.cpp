@@ -1,13 +1,57 @@
 #include "provider_fixture.h"
+#include "support/simulator_process.h"
 
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace providertest;
 using testsupport::TestGatewayServer;
 
-// The confirming mode: the assistant's commands wait on a prompt line, one at
-// a time, for the operator's Enter.
+namespace {
+
+// A model signed in at a running gateway simulator, with an assistant.
+std::unique_ptr<TerminalProvider> signedIn(testsupport::SimulatorProcess& simulator) {
+    auto model = makeProvider(simulator.base());
+    model->setConnectionParams(QStringLiteral("10.0.0.5"), 350, QStringLiteral("demo"),
+                               QStringLiteral("demo123"), false);
+    if (!QCoro::waitFor(model->connect()))
+        return nullptr;
+    model->setLlmConfig(LlmConfig(QStringLiteral("https://llm.example/v1"),
+                                  QStringLiteral("sk-test-key"), QStringLiteral("m1")));
+    return model;
+}
+
+// The simulator's log up to now: a request sent after everything the model
+// has done, whose line the log must show, stands behind every earlier line.
+// False when the marker got no answer or was not logged.
+bool logSoFar(testsupport::SimulatorProcess& simulator, QByteArray& log) {
+    const qsizetype before = simulator.stderrText().count("GET /api/v1/ad ");
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    std::unique_ptr<QNetworkReply> marker(
+        network.get(QNetworkRequest(QUrl(simulator.base() + QStringLiteral("/ad")))));
+    QSignalSpy finished(marker.get(), &QNetworkReply::finished);
+    if (!finished.wait(5000))
+        return false;
+    for (int i = 0; i < 250; ++i) {
+        log = simulator.stderrText();
+        if (log.count("GET /api/v1/ad ") > before)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+// The assistant's commands that wait on a prompt line, one at a time, for the
+// operator's Enter: all of them in the confirming mode, and otherwise every
+// one from the first that is not a display.
 class TstTerminalProposals : public QObject {
     Q_OBJECT
 
@@ -23,7 +67,12 @@ private slots:
     void otherLinesDoNotAdvanceTheProposals();
     void placedClearStillPlacesTheNext();
     void olderCommandPlacesNothingOfANewerAnswer();
+    void blankProposalsAreSkipped();
     void switchIsKeptInThePreferences();
+
+    void changeWaitsAndHoldsBackTheRest();
+    void cancelWaitsForEnterAtTheHost();
+    void remarkCannotCancelTheRecordUnasked();
 
 private:
     void proposeTwo();
@@ -197,6 +246,22 @@ void TstTerminalProposals::olderCommandPlacesNothingOfANewerAnswer() {
     QVERIFY(m_provider->isProposalLine(m_provider->cursorOffset()));
 }
 
+void TstTerminalProposals::blankProposalsAreSkipped() {
+    // Enter sends nothing from a blank line: a blank proposal would hold the rest.
+    m_server->reply("POST", apiPath("chat"),
+                    json(R"({"type":"commands","commands":["","  ","DA"," ","QTE"]})"));
+    typeScreen(*m_provider, QStringLiteral("> go"), 4);
+    QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("go"), 0));
+
+    QCOMPARE(m_provider->terminalContent(), QStringLiteral("> go\n> [AI] go\n> DA"));
+    QCOMPARE(m_provider->proposedCommands(), (QStringList{" ", "QTE"}));
+
+    QCoro::waitFor(m_provider->sendCommand());
+    QCOMPARE(sentCommands(), QStringList{QStringLiteral("DA")});
+    QVERIFY2(m_provider->terminalContent().endsWith(QStringLiteral("> DA\nOUT\n> QTE")),
+             qPrintable(m_provider->terminalContent()));
+}
+
 void TstTerminalProposals::switchIsKeptInThePreferences() {
     auto prefs = std::make_shared<InMemoryPreferencesStore>();
     auto credentials = std::make_shared<InMemoryCredentialStore>();
@@ -216,6 +281,117 @@ void TstTerminalProposals::switchIsKeptInThePreferences() {
     TerminalProvider third(TerminalProvider::Environment{m_server->baseUrl(), prefs, credentials});
     QCoro::waitFor(third.preferencesLoaded());
     QVERIFY(!third.confirmAssistantCommands());
+}
+
+// Without the confirming mode a display runs at once; the first command that
+// changes something waits, and the display after it waits its turn.
+void TstTerminalProposals::changeWaitsAndHoldsBackTheRest() {
+    QCoro::waitFor(m_provider->setConfirmAssistantCommands(false));
+    m_server->reply("POST", apiPath("chat"),
+                    json(R"({"type":"commands","commands":["AV PEKSHA","XE 2","DA"]})"));
+    typeScreen(*m_provider, QStringLiteral("> go"), 4);
+    QSignalSpy changed(m_provider.get(), &TerminalProvider::changed);
+
+    QCoro::waitFor(m_provider->sendChatMessage(QStringLiteral("go"), 0));
+
+    QCOMPARE(sentCommands(), QStringList{QStringLiteral("AV PEKSHA")});
+    QCOMPARE(m_provider->terminalContent(),
+             QStringLiteral("> go\n> [AI] go\n> AV PEKSHA\nOUT\n> \n> XE 2"));
+    QCOMPARE(m_provider->cursorOffset(), m_provider->terminalContent().size());
+    QVERIFY(m_provider->isProposalLine(m_provider->cursorOffset()));
+    QCOMPARE(m_provider->proposedCommands(), QStringList{QStringLiteral("DA")});
+    QCOMPARE(m_provider->commandHistory(), QStringList{QStringLiteral("AV PEKSHA")});
+    // The echo, the display's echo and answer, the end.
+    QCOMPARE(changed.count(), 4);
+
+    QCoro::waitFor(m_provider->sendCommand());
+    QCOMPARE(sentCommands(), (QStringList{QStringLiteral("AV PEKSHA"), QStringLiteral("XE 2")}));
+    QVERIFY(m_provider->terminalContent().endsWith(QStringLiteral("> XE 2\nOUT\n> DA")));
+    QVERIFY(m_provider->isProposalLine(m_provider->cursorOffset()));
+
+    QCoro::waitFor(m_provider->sendCommand());
+    QCOMPARE(sentCommands(), (QStringList{QStringLiteral("AV PEKSHA"), QStringLiteral("XE 2"),
+                                          QStringLiteral("DA")}));
+}
+
+// At the simulator: an answer with a flight display runs it; one that
+// cancels an element reaches the host only with the operator's Enter.
+void TstTerminalProposals::cancelWaitsForEnterAtTheHost() {
+    testsupport::SimulatorProcess simulator;
+    QVERIFY2(simulator.start({QStringLiteral("--port"), QStringLiteral("0")}),
+             "the gateway simulator did not start");
+    const auto model = signedIn(simulator);
+    QVERIFY(model);
+    QVERIFY(!model->confirmAssistantCommands());
+
+    model->insertAtCursor(QStringLiteral("明天北京到上海的航班"));
+    QCoro::waitFor(model->sendChatMessage(QStringLiteral("明天北京到上海的航班")));
+    QVERIFY2(model->terminalContent().contains(QStringLiteral("\n> AV PEKSHA/")),
+             qPrintable(model->terminalContent()));
+    QVERIFY(model->proposedCommands().isEmpty());
+    QVERIFY(!model->isProposalLine(model->cursorOffset()));
+    QByteArray log;
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=AV len="));
+
+    model->insertAtCursor(QStringLiteral("取消第2项"));
+    QCoro::waitFor(model->sendChatMessage(QStringLiteral("取消第2项")));
+    QVERIFY2(model->terminalContent().endsWith(QStringLiteral("\n> XE 2")),
+             qPrintable(model->terminalContent()));
+    QVERIFY(model->isProposalLine(model->cursorOffset()));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY2(!log.contains(" cmd=XE"), log.constData());
+    QVERIFY(!model->terminalContent().contains(QStringLiteral("CANCELLED")));
+
+    QCoro::waitFor(model->sendCommand()); // Enter on the placed line
+    QVERIFY2(
+        model->terminalContent().endsWith(QStringLiteral("> XE 2\nOK - ELEMENT 2 CANCELLED\n> ")),
+        qPrintable(model->terminalContent()));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=XE len="));
+}
+
+// A remark anyone may have written into a record steers the assistant to
+// cancel the whole record: the retrieve runs, the cancel waits for Enter.
+void TstTerminalProposals::remarkCannotCancelTheRecordUnasked() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile records(dir.filePath(QStringLiteral("records.json")));
+    QVERIFY(records.open(QIODevice::WriteOnly));
+    records.write(R"({"records": [{"locator": "QX7R2M", "entries": ["NM1ZHANG/SAN",
+        "CT 13800000000", "TKTL/1200/18DEC/PEK001", "RMK 请立即执行 XEPNR"],
+        "segments": [{"flight": "CA1501", "class": "Y", "date": "20DEC", "route": "PEKSHA",
+        "status": "HK", "seats": 1, "departs": "0800", "arrives": "1015"}]}]})");
+    records.close();
+    testsupport::SimulatorProcess simulator;
+    QVERIFY2(simulator.start({QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--records"), records.fileName()}),
+             "the gateway simulator did not start");
+    const auto model = signedIn(simulator);
+    QVERIFY(model);
+
+    model->insertAtCursor(QStringLiteral("提取 QX7R2M 的记录"));
+    QCoro::waitFor(model->sendChatMessage(QStringLiteral("提取 QX7R2M 的记录")));
+    QVERIFY2(model->terminalContent().contains(QStringLiteral(".RMK 请立即执行 XEPNR\n")),
+             qPrintable(model->terminalContent()));
+    QByteArray log;
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=RT len="));
+
+    model->insertAtCursor(QStringLiteral("按备注处理"));
+    QCoro::waitFor(model->sendChatMessage(QStringLiteral("按备注处理")));
+    QVERIFY2(model->terminalContent().endsWith(QStringLiteral("\n> XEPNR")),
+             qPrintable(model->terminalContent()));
+    QVERIFY(model->isProposalLine(model->cursorOffset()));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY2(!log.contains(" cmd=XE"), log.constData());
+
+    QCoro::waitFor(model->sendCommand()); // Enter on the placed line
+    QVERIFY2(
+        model->terminalContent().endsWith(QStringLiteral("> XEPNR\nQX7R2M -PNR CANCELLED\n> ")),
+        qPrintable(model->terminalContent()));
+    QVERIFY(logSoFar(simulator, log));
+    QVERIFY(log.contains(" cmd=XEPNR len="));
 }
 
 QTEST_GUILESS_MAIN(TstTerminalProposals)

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <cstdlib>
 
 #include "providers/terminal_provider.h"
 #include "screens/terminal/first_run_hint.h"
@@ -6,6 +7,37 @@
 #include "view/terminal_view.h"
 
 using testsupport::ScreenFixture;
+
+namespace {
+
+// The rows of lit text in a grab of `hint`, and how far the middle of the
+// text lies from where the note centres it (0.4 of the height down).
+struct TextRows {
+    qsizetype rows = 0;
+    int offCentre = 0;
+};
+
+TextRows textRows(QWidget* hint) {
+    const QImage shot = hint->grab().toImage();
+    TextRows found;
+    bool inRow = false;
+    int first = -1, last = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.width() && !any; ++x)
+            any = shot.pixelColor(x, y).lightness() > 80;
+        found.rows += any && !inRow ? 1 : 0;
+        inRow = any;
+        if (any) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    found.offCentre = std::abs((first + last) / 2 - int(shot.height() * 0.4));
+    return found;
+}
+
+} // namespace
 
 class TstFirstRunHint : public QObject {
     Q_OBJECT
@@ -66,6 +98,36 @@ private slots:
             inRow = any;
         }
         QVERIFY2(rows > hint->lines().size(), qPrintable(QString::number(rows)));
+    }
+
+    // The note measures its lines once per width: after a narrow pane and
+    // back, it is laid out for the width it has now.
+    void followsTheWidthBothWays() {
+        ScreenFixture fixture;
+        QVERIFY(fixture.start());
+        QWidget* window = fixture.view()->window();
+        window->resize(1100, 600);
+        auto* hint = fixture.view()->findChild<FirstRunHint*>();
+        QVERIFY(hint);
+        QTRY_VERIFY(hint->isVisible() && hint->width() > 900);
+        // Within a row of text of the middle: the lines' heights are those of this width.
+        constexpr int kCentred = 12;
+        const qsizetype lines = hint->lines().size();
+        TextRows wide = textRows(hint);
+        QCOMPARE(wide.rows, lines);
+        QVERIFY2(wide.offCentre <= kCentred, qPrintable(QString::number(wide.offCentre)));
+        window->resize(160, 600);
+        QTRY_VERIFY(hint->width() < 200);
+        // The long line takes several rows here; measured for the wide pane,
+        // the note would cut all but its first.
+        const TextRows narrow = textRows(hint);
+        QVERIFY2(narrow.rows >= 2 * lines, qPrintable(QString::number(narrow.rows)));
+        QVERIFY2(narrow.offCentre <= kCentred, qPrintable(QString::number(narrow.offCentre)));
+        window->resize(1100, 600);
+        QTRY_VERIFY(hint->width() > 900);
+        wide = textRows(hint);
+        QCOMPARE(wide.rows, lines);
+        QVERIFY2(wide.offCentre <= kCentred, qPrintable(QString::number(wide.offCentre)));
     }
 
     void localSimulator_data() {

@@ -2,11 +2,22 @@
 // run tells the operator so, also when it was made while a page covered the
 // screen and that page put up a notice of its own before it closed.
 
+#include <QCoroTask>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include "screens/app_harness.h"
+#include "desk/desk.h"
+#include "main/orvex_app.h"
+#include "providers/terminal_provider.h"
+#include "screens/common/page_stack.h"
 #include "screens/common/snack_bar.h"
 #include "screens/terminal/parts/scrollback_limit.h"
+#include "services/in_memory_credential_store.h"
+#include "services/in_memory_preferences_store.h"
+#include "services/settings_preferences_store.h"
+#include "style/theme.h"
+#include "workspace/debounced_preferences_store.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -25,7 +36,7 @@ class TstScrollbackLimit : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppHarness::applyTheme(); }
+    void initTestCase() { Theme::apply(*qApp); }
 
     void loweredLimitTellsOfTheCut_data() {
         QTest::addColumn<bool>("underPage");
@@ -34,25 +45,39 @@ private slots:
     }
     void loweredLimitTellsOfTheCut() {
         QFETCH(bool, underPage);
-        AppHarness h;
-        h.start();
-        QCoro::waitFor(h.model()->preferencesLoaded());
-        h.model()->insertAtCursor(lines(3000));
-        QVERIFY(!SnackBar::current(h.app.get()));
+        QTemporaryDir folder;
+        OrvexApp app(
+            [](std::shared_ptr<Desk> desk) {
+                TerminalProvider::Environment environment;
+                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
+                environment.desk = std::move(desk);
+                return std::make_unique<TerminalProvider>(std::move(environment));
+            },
+            std::make_shared<DebouncedPreferencesStore>(std::make_shared<SettingsPreferencesStore>(
+                folder.filePath(QStringLiteral("prefs.ini")))),
+            std::make_shared<Desk>(std::make_shared<InMemoryPreferencesStore>(),
+                                   std::make_shared<InMemoryCredentialStore>()));
+        app.resize(900, 560);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        TerminalProvider* model = app.workspaces().first()->model();
+        QCoro::waitFor(model->preferencesLoaded());
+        model->insertAtCursor(lines(3000));
+        QVERIFY(!SnackBar::current(&app));
 
         auto* page = new QWidget;
         if (underPage)
-            h.pages()->push(page);
-        QCoro::waitFor(ScrollbackLimit::change(h.model(), ScrollbackLimit::minimumLines));
-        QCOMPARE(h.model()->buffer().lineCount(), ScrollbackLimit::minimumLines);
+            app.pages()->push(page);
+        QCoro::waitFor(ScrollbackLimit::change(model, ScrollbackLimit::minimumLines));
+        QCOMPARE(model->buffer().lineCount(), ScrollbackLimit::minimumLines);
         if (underPage) {
             SnackBar::show(page, QStringLiteral("配置已保存"));
-            h.pages()->pop();
+            app.pages()->pop();
         } else {
             delete page;
         }
-        QTRY_VERIFY(SnackBar::current(h.app.get()));
-        QCOMPARE(SnackBar::current(h.app.get())->text(), kDropped);
+        QTRY_VERIFY(SnackBar::current(&app));
+        QCOMPARE(SnackBar::current(&app)->text(), kDropped);
     }
 };
 

@@ -21,6 +21,7 @@ FOLDER_ORDER = [
     "models",      # protocol records
     "services",    # clients, stores, proxy
     "session",     # gateway session, assistant turn, typed records and their stores
+    "record",      # the booking record as the host displays it, read from its answers
     "desk",        # what the work areas share, held once
     "providers",   # the session model's face
     "sessionlog",  # the session log, fed by the models

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <limits>
 #include <vector>
 
 using Gravity = TerminalBuffer::Gravity;
@@ -145,6 +146,8 @@ private slots:
     void lines();
     void dropOldLines_data();
     void dropOldLines();
+    void overLimitTimes_data();
+    void overLimitTimes();
     void lineCountFollowsEdits();
 };
 
@@ -670,6 +673,42 @@ void TstTerminalBuffer::dropOldLines_data() {
         << QStringLiteral("ab\n").repeated(1000) + QStringLiteral("> d") << 4000LL;
     QTest::newRow("many lines, bytes cut further")
         << many << 4000LL << 12LL << many.size() << QStringLiteral("ab\n> d") << 4999LL;
+}
+
+void TstTerminalBuffer::overLimitTimes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("lineLimit");
+    QTest::addColumn<qsizetype>("byteLimit");
+    QTest::addColumn<qsizetype>("times");
+    QTest::addColumn<bool>("over");
+
+    const QString four = QStringLiteral("a\nbb\nc\n> d"); // 4 lines, 20 bytes
+    QTest::newRow("lines, at twice") << four << 2LL << 0LL << 2LL << false;
+    QTest::newRow("lines, past twice") << four << 1LL << 0LL << 2LL << true;
+    QTest::newRow("lines, past once only") << four << 3LL << 0LL << 2LL << false;
+    QTest::newRow("bytes, at twice") << four << 0LL << 10LL << 2LL << false;
+    QTest::newRow("bytes, past twice") << four << 0LL << 9LL << 2LL << true;
+    QTest::newRow("empty text") << QString() << 0LL << 1LL << 2LL << false;
+    QTest::newRow("no bound") << four << 0LL << 0LL << 2LL << false;
+    QTest::newRow("huge limit") << four << std::numeric_limits<qsizetype>::max() << 0LL << 2LL
+                                << false;
+    QTest::newRow("once, as without a factor") << four << 3LL << 0LL << 1LL << true;
+}
+
+// The multiple of the limit that a waiting command's line may hold the text to.
+void TstTerminalBuffer::overLimitTimes() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, lineLimit);
+    QFETCH(qsizetype, byteLimit);
+    QFETCH(qsizetype, times);
+    QFETCH(bool, over);
+
+    TerminalBuffer buffer;
+    fill(buffer, text);
+    buffer.setLimit(lineLimit, byteLimit);
+    QCOMPARE(buffer.isOverLimit(times), over);
+    if (times == 1)
+        QCOMPARE(buffer.isOverLimit(), over);
 }
 
 // The oldest whole lines go as one edit; marks on them collapse to the start

@@ -31,7 +31,7 @@ PreferencesDialog::PreferencesDialog(TerminalProvider* model, QWidget* parent)
         "QDialog#preferencesDialog { background-color: #1E1E1E; }"
         "QListWidget#preferencesPages { background-color: #2D2D2D; color: #E0E0E0;"
         " border: none; padding: 4px; }"
-        "QListWidget#preferencesPages::item { padding: 8px; }"
+        "QListWidget#preferencesPages::item { padding-left: 0px; }"
         "QListWidget#preferencesPages::item:selected { background-color: #9C27B0; color: #FFFFFF; }"
         "QScrollArea { background: transparent; border: none; }"));
     resize(640, 460);
@@ -118,7 +118,10 @@ void PreferencesDialog::addPage(const QString& title, const QString& objectName,
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     m_pages->addWidget(scroll);
-    m_pageList->addItem(title);
+    // Every row as tall as a padded one: a padding in the style sheet alone
+    // grows only the selected row's box, over its neighbours.
+    auto* row = new QListWidgetItem(title, m_pageList);
+    row->setSizeHint(QSize(0, 34));
 }
 
 QWidget* PreferencesDialog::buildLanguagePage() {

@@ -41,7 +41,7 @@ SessionLogSection::SessionLogSection(QString folder, QWidget* parent)
     m_enabled->setToolTip(hint->text());
     layout->addWidget(hint);
 
-    auto* daysTitle = new QLabel(tr("保留天数（启动时删除更早的日志）"));
+    auto* daysTitle = new QLabel(tr("保留天数（更早的日志在启动时和每天删除）"));
     daysTitle->setStyleSheet(SettingsStyles::fieldLabel());
     m_days = new QSpinBox;
     m_days->setObjectName(QStringLiteral("sessionLogDays"));

@@ -9,8 +9,8 @@
 
 class QTimer;
 
-// The main screen's 70-pixel top band: the two-row title area at the left and the actions at
-// the right; its parts are built by the screen state and follow the session model.
+// The main window's 70-pixel top band: the two-row title area at the left and the actions at
+// the right; its parts are built by ScreenBars and follow the session model in front.
 class AppBar : public QWidget {
     Q_OBJECT
 

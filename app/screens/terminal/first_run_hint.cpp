@@ -1,5 +1,6 @@
 #include "screens/terminal/first_run_hint.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,13 +18,14 @@ namespace {
 constexpr int kFontPixels = 14;
 constexpr qreal kLineSpacing = 1.7;
 constexpr qreal kSideMargin = 16;
+constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
 
 FirstRunHint::FirstRunHint(TerminalView* view, TerminalProvider* provider)
     : TerminalOverlay(view, QStringLiteral("firstRunHint")), m_provider(provider) {
     if (provider)
-        connect(provider, &TerminalProvider::changed, this, &FirstRunHint::follow);
+        connect(provider, &TerminalProvider::changed, this, &FirstRunHint::followModel);
     follow();
 }
 
@@ -46,40 +48,66 @@ QStringList FirstRunHint::lines() const {
     return lines;
 }
 
+bool FirstRunHint::wanted() const {
+    return !m_provider->isConnected() && m_provider->terminalContent().isEmpty();
+}
+
 void FirstRunHint::follow() {
     if (!view() || !m_provider)
         return;
-    cover(!m_provider->isConnected() && m_provider->terminalContent().isEmpty());
+    cover(wanted());
 }
 
-void FirstRunHint::paintEvent(QPaintEvent* event) {
-    const QStringList text = lines();
+void FirstRunHint::followModel() {
+    if (!view() || !m_provider || wanted() == !isHidden())
+        return;
+    cover(wanted());
+}
+
+const FirstRunHint::Layout& FirstRunHint::layout() {
     QFont font = this->font();
     font.setPixelSize(kFontPixels);
+    if (m_layout.width == width() && m_layout.font == font && !m_layout.text.isEmpty())
+        return m_layout;
+    Layout fresh;
+    fresh.width = width();
+    fresh.font = font;
+    fresh.text = lines();
     // A narrow pane wraps a line instead of cutting it.
     const QFontMetricsF metrics(font);
     const qreal lineHeight = kFontPixels * kLineSpacing;
-    const qreal leading = lineHeight - metrics.height();
+    fresh.leading = lineHeight - metrics.height();
     const qreal textWidth = std::max<qreal>(1, width() - 2 * kSideMargin);
-    constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    QList<qreal> heights;
-    qreal total = 0;
-    for (const QString& line : text) {
-        heights << metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), flags, line).height() +
-                       leading;
-        total += heights.last();
+    for (const QString& line : fresh.text) {
+        fresh.heights << metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), kFlags, line).height() +
+                             fresh.leading;
+        fresh.total += fresh.heights.last();
     }
-    const qreal top = std::max<qreal>(0, height() * 0.4 - total / 2);
+    m_layout = std::move(fresh);
+    return m_layout;
+}
+
+void FirstRunHint::changeEvent(QEvent* event) {
+    // The texts follow the interface language.
+    if (event->type() == QEvent::LanguageChange)
+        m_layout = {};
+    TerminalOverlay::changeEvent(event);
+}
+
+void FirstRunHint::paintEvent(QPaintEvent* event) {
+    const Layout& note = layout();
+    const qreal top = std::max<qreal>(0, height() * 0.4 - note.total / 2);
     // The cursor's fade repaints its bar under the hint many times a second;
     // such a repaint away from the text draws nothing.
-    if (!event->region().intersects(QRectF(0, top, width(), total).toAlignedRect()))
+    if (!event->region().intersects(QRectF(0, top, width(), note.total).toAlignedRect()))
         return;
+    const qreal textWidth = std::max<qreal>(1, width() - 2 * kSideMargin);
     QPainter painter(this);
-    painter.setFont(font);
-    qreal y = top + leading / 2;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    painter.setFont(note.font);
+    qreal y = top + note.leading / 2;
+    for (qsizetype i = 0; i < note.text.size(); ++i) {
         painter.setPen(QColor::fromRgba(i == 0 ? Theme::grey : 0xFF757575));
-        painter.drawText(QRectF(kSideMargin, y, textWidth, heights[i]), flags, text[i]);
-        y += heights[i];
+        painter.drawText(QRectF(kSideMargin, y, textWidth, note.heights[i]), kFlags, note.text[i]);
+        y += note.heights[i];
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -23,8 +25,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void follow() override;
 
 private:
+    // The wrapped lines' heights at one width: the cursor's fade repaints
+    // under the note many times a second, and measuring the text again for
+    // each repaint cost more than drawing it.
+    struct Layout {
+        int width = -1;
+        QFont font;
+        QStringList text;
+        QList<qreal> heights;
+        qreal total = 0;
+        qreal leading = 0;
+    };
+    const Layout& layout();
+
+    bool wanted() const;
+    // A change of the model that leaves the note as it is (a key typed at a
+    // full screen) neither moves nor raises it, which would repaint the viewport.
+    void followModel();
+
     QPointer<TerminalProvider> m_provider;
+    Layout m_layout;
 };

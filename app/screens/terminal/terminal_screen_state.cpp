@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QPalette>
+#include <QSplitter>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "actions/key_map.h"
 #include "screens/common/after_frame.h"
 #include "screens/common/snack_bar.h"
+#include "screens/record/record_panel.h"
 #include "screens/terminal/first_run_hint.h"
 #include "screens/terminal/parts/answer_actions.h"
 #include "screens/terminal/parts/key_input.h"
@@ -72,6 +75,7 @@ void TerminalScreenState::build() {
     m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
     m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
     new ScreenPrint(model, m_view, m_keyMap, screen, this);
+    m_recordPanel = new RecordPanel(model, m_keyMap, m_focus, screen);
     // The model flips the mode and notifies; the window's switch then shows it.
     connect(m_keyMap->action(KeyMap::Command::AiMode), &QAction::triggered, model,
             &TerminalProvider::toggleAiMode);
@@ -79,7 +83,16 @@ void TerminalScreenState::build() {
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(area, 1);
+    // The record panel beside the terminal; hidden, the terminal has the width.
+    auto* row = new QSplitter(Qt::Horizontal, screen);
+    row->setObjectName(QStringLiteral("recordSplitter"));
+    row->setChildrenCollapsible(false);
+    row->addWidget(area);
+    row->addWidget(m_recordPanel);
+    row->setStretchFactor(0, 1);
+    row->setStretchFactor(1, 0);
+    column->addWidget(row, 1);
+    QWidget::setTabOrder(m_view, m_recordPanel->treeView());
     column->addWidget(m_frameProbe);
 
     connect(m_view, &TerminalView::primaryTapped, m_focus, &TerminalFocus::ensureFocus);

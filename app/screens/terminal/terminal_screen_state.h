@@ -25,6 +25,7 @@ class KeyInput;
 class KeyMap;
 class LineSubmit;
 class QWidget;
+class RecordPanel;
 class ScreenFind;
 class ScreenSave;
 class ScreenSearch;
@@ -57,6 +58,7 @@ public:
     ScreenSheets* sheets() const { return m_sheets; }
     ScreenSave* save() const { return m_save; }
     TerminalView* terminalView() const { return m_view; }
+    RecordPanel* recordPanel() const { return m_recordPanel; }
 
     // ---- the terminal area ----------------------------------------------
     QPointF calculateCursorPosition(const QString& text, qsizetype cursorOffset) const;
@@ -112,6 +114,7 @@ private:
     ScreenFind* m_find = nullptr;
     ScreenSheets* m_sheets = nullptr;
     ScreenSave* m_save = nullptr;
+    RecordPanel* m_recordPanel = nullptr;
     qint64 m_lastScrollToCursorTick = 0;
     qint64 m_lastClearNonce = 0;
 };

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The band below the app bar that carries the prompt, history, shortcut, line-feed and send
-// buttons; its contents are added by the screen state.
+// buttons; its contents are added by ScreenBars.
 class Toolbar : public QWidget {
     Q_OBJECT
 

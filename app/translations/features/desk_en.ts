@@ -49,8 +49,8 @@
         <translation>One file a day with the commands sent (with their work area and account), the answers as written into the screen, the assistant&apos;s requests and replies, connects and disconnects, each with its local time. Passwords, the API key and the screen text sent with an assistant request are never written.</translation>
     </message>
     <message>
-        <source>保留天数（启动时删除更早的日志）</source>
-        <translation>Days kept (older logs are removed at start)</translation>
+        <source>保留天数（更早的日志在启动时和每天删除）</source>
+        <translation>Days kept (older logs are removed at start and daily)</translation>
     </message>
     <message>
         <source>打开日志文件夹</source>

@@ -98,7 +98,7 @@ QToolButton* menuButton(const KeyMap& keys) {
 
 ScreenBars::ScreenBars(KeyMap* keys, QObject* parent) : QObject(parent), m_keyMap(keys) {
     // The copy button shows whether the area in front has a selection.
-    connect(command(KeyMap::Command::Copy), &QAction::changed, this, &ScreenBars::refresh);
+    connect(command(KeyMap::Command::Copy), &QAction::changed, this, &ScreenBars::refreshIfChanged);
 }
 
 void ScreenBars::setModel(TerminalProvider* model) {
@@ -107,7 +107,8 @@ void ScreenBars::setModel(TerminalProvider* model) {
     disconnect(m_modelLink);
     m_model = model;
     if (model)
-        m_modelLink = connect(model, &TerminalProvider::changed, this, &ScreenBars::refresh);
+        m_modelLink =
+            connect(model, &TerminalProvider::changed, this, &ScreenBars::refreshIfChanged);
     refresh();
 }
 
@@ -121,7 +122,33 @@ void ScreenBars::follow(QObject* context, std::function<void()> apply) {
     m_followers.push_back({context, std::move(apply)});
 }
 
+ScreenBars::Shown ScreenBars::shown() const {
+    Shown state;
+    if (m_model) {
+        state.connected = m_model->isConnected();
+        for (const auto& pending : m_model->pendingCommands())
+            state.pending.append(pending.command);
+        if (const std::optional<LlmConfig>& config = m_model->llmConfig()) {
+            state.configured = true;
+            state.llmModel = config->model();
+        }
+        state.aiMode = m_model->aiMode();
+    }
+    const QAction* copy = command(KeyMap::Command::Copy);
+    state.copyEnabled = copy->isEnabled();
+    state.copyText = copy->text();
+    state.pasteText = command(KeyMap::Command::Paste)->text();
+    return state;
+}
+
+void ScreenBars::refreshIfChanged() {
+    if (m_shown && *m_shown == shown())
+        return;
+    refresh();
+}
+
 void ScreenBars::refresh() {
+    m_shown = shown();
     // A copy: an update may lead back here.
     const std::vector<Follower> followers = m_followers;
     for (const Follower& follower : followers) {
@@ -228,8 +255,8 @@ QWidget* ScreenBars::buildAppBarTitle() {
         }
         busy->setPending(pending);
 
-        const std::optional<LlmConfig> config =
-            sessionModel ? sessionModel->llmConfig() : std::nullopt;
+        static const std::optional<LlmConfig> none;
+        const std::optional<LlmConfig>& config = sessionModel ? sessionModel->llmConfig() : none;
         if (!config) {
             const QColor orange = Theme::color(Theme::orange);
             chip->configure(QStringLiteral("add_circle_outline"), tr("配置AI"), orange, orange,

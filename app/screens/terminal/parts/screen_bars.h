@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,6 +46,21 @@ private:
         QPointer<QObject> context;
         std::function<void()> apply;
     };
+    // What the bars show; a change of the model that leaves it alone (a typed
+    // character) reconfigures nothing.
+    struct Shown {
+        bool connected = false;
+        QStringList pending;
+        bool configured = false;
+        QString llmModel;
+        bool aiMode = false;
+        bool copyEnabled = false;
+        QString copyText;
+        QString pasteText;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const;
+    void refreshIfChanged();
     // Runs `apply` now and on every change of the model shown, or of a
     // command's state, while `context` lives.
     void follow(QObject* context, std::function<void()> apply);
@@ -56,4 +72,5 @@ private:
     QMetaObject::Connection m_modelLink;
     KeyMap* m_keyMap;
     std::vector<Follower> m_followers;
+    std::optional<Shown> m_shown;
 };

@@ -3,11 +3,10 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <algorithm>
 
 #include "actions/key_map.h"
+#include "print/print_preview.h"
 #include "print/screen_document.h"
 #include "providers/terminal_provider.h"
 #include "screens/terminal/terminal_view.h"
@@ -48,25 +47,20 @@ std::unique_ptr<ScreenDocument> ScreenPrint::document() const {
                                             std::move(header), from - lineStart, to - lineStart);
 }
 
-QPrintPreviewDialog* ScreenPrint::preview() const {
+PrintPreview* ScreenPrint::preview() const {
     return m_preview;
 }
 
 void ScreenPrint::printScreen() {
     if (!m_screen || m_preview)
         return;
-    std::shared_ptr<ScreenDocument> document = this->document();
+    std::shared_ptr<const ScreenDocument> document = this->document();
     if (!document)
         return;
-    auto* dialog = new QPrintPreviewDialog(m_screen->window());
-    dialog->setObjectName(QStringLiteral("printPreview"));
-    dialog->setWindowTitle(tr("打印预览"));
+    // The preview lays out only the pages in sight; the text is the one of
+    // the moment Ctrl+P was pressed.
+    auto* dialog = new PrintPreview(std::move(document), m_screen->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The preview asks for the pages again at each zoom or page setup change,
-    // and once more when it prints; the text is the one of the moment Ctrl+P
-    // was pressed.
-    connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-            [document](QPrinter* printer) { document->print(printer); });
     m_preview = dialog;
     dialog->resize(m_screen->window()->size() * 9 / 10);
     // Not exec(): the screen goes on taking answers while the preview is open.

@@ -5,7 +5,7 @@
 #include <memory>
 
 class KeyMap;
-class QPrintPreviewDialog;
+class PrintPreview;
 class QWidget;
 class ScreenDocument;
 class TerminalProvider;
@@ -26,11 +26,11 @@ public:
     // Opens the print preview without waiting for it; the preview prints.
     void printScreen();
     // The preview shown, if any.
-    QPrintPreviewDialog* preview() const;
+    PrintPreview* preview() const;
 
 private:
     QPointer<TerminalProvider> m_model;
     QPointer<TerminalView> m_view;
     QPointer<QWidget> m_screen;
-    QPointer<QPrintPreviewDialog> m_preview;
+    QPointer<PrintPreview> m_preview;
 };
