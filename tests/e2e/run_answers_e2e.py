@@ -9,7 +9,8 @@ simulator, driven with real X mouse and key events (xdotool).
             the answer places RT <locator>, Enter: the record comes back.
 
 With --screenshots it keeps a tooltip over a class code and the placed sell
-entry (answer-tooltip.png, answer-sell-placed.png).
+entry (answer-tooltip.png, answer-sell-placed.png), and the record retrieved
+(answer-record.png).
 """
 
 import argparse
@@ -135,6 +136,9 @@ def run(args, scratch, sim_log, processes):
     if f"PNR {locator.group(1)}" not in back or "HK2" not in back:
         raise RuntimeError(f"the record did not come back: {back!r}")
     log("Enter retrieved the record with its confirmed segment")
+    if args.screenshots:
+        time.sleep(0.4)
+        screenshot(env, args.screenshots, "answer-record.png", window)
 
 
 def main():
