@@ -207,15 +207,18 @@ bool TerminalView::stepAction(int direction) {
     m_chosen = actions[index];
     // Brought into sight, both ways, before it is framed.
     const QRectF& rect = m_chosen->textRect;
-    for (auto [bar, from, to, size] :
-         {std::tuple{verticalScrollBar(), rect.top(), rect.bottom(), viewport()->height()},
-          std::tuple{horizontalScrollBar(), rect.left(), rect.right(),
-                     horizontalViewportWidth()}}) {
-        if (from + inset < bar->value() + inset)
-            bar->setValue(int(std::floor(from)));
-        else if (to + inset > bar->value() + size)
-            bar->setValue(int(std::ceil(to + inset - size)));
-    }
+    // Vertically the rows start below the top inset; sideways the view
+    // starts at the left inset, so only its width counts.
+    QScrollBar* vertical = verticalScrollBar();
+    if (rect.top() + inset < vertical->value())
+        vertical->setValue(int(std::floor(rect.top() + inset)));
+    else if (rect.bottom() + inset > vertical->value() + viewport()->height())
+        vertical->setValue(int(std::ceil(rect.bottom() + inset - viewport()->height())));
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (rect.left() < horizontal->value())
+        horizontal->setValue(int(std::floor(rect.left())));
+    else if (rect.right() > horizontal->value() + horizontalViewportWidth())
+        horizontal->setValue(int(std::ceil(rect.right() - horizontalViewportWidth())));
     damage(viewportRect(m_chosen->textRect));
     const QString description = toolTipFor(*m_chosen);
     const QRect shown = viewportRect(m_chosen->textRect);

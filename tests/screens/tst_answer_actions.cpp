@@ -195,6 +195,21 @@ private slots:
         QCOMPARE(s.model->terminalContent().count(u"XE"_s), 0);
     }
 
+    // A code out of sight is scrolled into it when chosen.
+    void steppingScrollsTheCodeIntoSight() {
+        QString text = u"> RT MXR7QP\nPNR MXR7QP\n"_s;
+        for (int i = 0; i < 80; ++i)
+            text += u"REMARK LINE\n"_s;
+        Screen s(text + u"> "_s);
+        s.view->verticalScrollBar()->setValue(s.view->verticalScrollBar()->maximum());
+        QTest::keyClick(s.view, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(s.view->chosenAction());
+        QCOMPARE(s.view->chosenAction()->text, u"MXR7QP"_s);
+        const QRect shown = s.view->globalRect(s.view->chosenAction()->textRect)
+                                .translated(-s.view->viewport()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(s.view->viewport()->rect().contains(shown.center()));
+    }
+
     // An answer without codes offers nothing to step to.
     void nothingToStepTo() {
         Screen s(u"> DA\nNO DISPLAY\n> "_s);
