@@ -1,5 +1,7 @@
 #include "workspace/shutdown_path.h"
 
+#include "async/while_alive.h"
+
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -90,10 +92,9 @@ QCoro::Task<void> ShutdownPath::endSession(QPointer<TerminalProvider> model) {
 }
 
 QCoro::Task<void> ShutdownPath::endAndCount(QPointer<TerminalProvider> model) {
-    QPointer<ShutdownPath> self(this);
-    co_await endSession(model);
-    if (self)
-        self->sessionEnded();
+    QCoro::Task<void> ending = endSession(model);
+    if (co_await whileAlive(this, std::move(ending)))
+        sessionEnded();
 }
 
 void ShutdownPath::sessionEnded() {

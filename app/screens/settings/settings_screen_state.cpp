@@ -1,5 +1,7 @@
 #include "screens/settings/settings_screen_state.h"
 
+#include "async/while_alive.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -64,30 +66,33 @@ void SettingsScreenState::setConfirmCommands(bool on) {
 }
 
 QCoro::Task<void> SettingsScreenState::loadConfig() {
-    QPointer<SettingsScreenState> self(this);
     QPointer<TerminalProvider> sessionModel = m_sessionModel;
     if (!sessionModel)
         co_return;
-    co_await sessionModel->preferencesLoaded();
+    QCoro::Task<void> loaded = sessionModel->preferencesLoaded();
+    if (!co_await whileAlive(this, std::move(loaded)))
+        co_return;
     Desk* desk = sessionModel ? sessionModel->desk() : nullptr;
-    if (!self || !desk || !desk->prefs() || !desk->credentials())
+    if (!desk || !desk->prefs() || !desk->credentials())
         co_return;
     if (!m_confirmEdited && sessionModel->confirmAssistantCommands() != m_confirmCommands) {
         m_confirmCommands = sessionModel->confirmAssistantCommands();
         emit changed();
     }
-    std::optional<LlmConfig> config;
+    std::optional<std::optional<LlmConfig>> config;
     try {
-        config = co_await LlmConfig::loadFromPrefs(*desk->prefs(), *desk->credentials());
+        auto loading = LlmConfig::loadFromPrefs(*desk->prefs(), *desk->credentials());
+        config = co_await whileAlive(this, std::move(loading));
     } catch (const std::exception&) {
         co_return; // the page then starts empty, as without stored settings
     }
-    // What the user typed while the store was read wins over the stored values.
-    if (!self || !config || m_edited)
+    // Gone; or what the user typed while the store was read wins over the stored values.
+    if (!config || !*config || m_edited)
         co_return;
-    m_baseUrl = config->baseUrl();
-    m_apiKey = config->apiKey();
-    m_model = config->model();
+    const LlmConfig& stored = **config;
+    m_baseUrl = stored.baseUrl();
+    m_apiKey = stored.apiKey();
+    m_model = stored.model();
     emit changed();
 }
 
