@@ -1,13 +1,12 @@
 #include "workspace/shutdown_path.h"
 
-#include "async/while_alive.h"
-
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 #include <QTimer>
 #include <utility>
 
+#include "async/while_alive.h"
 #include "providers/terminal_provider.h"
 
 namespace {

@@ -1,12 +1,11 @@
 #include "screens/settings/settings_screen_state.h"
 
-#include "async/while_alive.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QWidget>
 
+#include "async/while_alive.h"
 #include "desk/desk.h"
 #include "models/llm_config.h"
 #include "providers/terminal_provider.h"
