@@ -55,7 +55,7 @@ struct XServer {
             // -displayfd 1: the number comes on standard output once it listens.
             process.start(QStringLiteral("Xvfb"),
                           {':' + QString::number(number), "-displayfd", "1", "-screen", "0",
-                           "1400x900x24", "-nolisten", "tcp"});
+                           "1400x900x24", "-nolisten", "tcp", "-noreset"});
             if (!process.waitForStarted(10000))
                 return QStringLiteral("Xvfb did not start: ") + process.errorString();
             const QDeadlineTimer deadline(10000);
