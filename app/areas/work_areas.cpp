@@ -21,8 +21,7 @@
 WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
                      std::shared_ptr<PreferencesStore> store, QObject* parent, SessionLog* log)
     : QObject(parent), m_pages(pages), m_keys(keys), m_makeModel(std::move(makeModel)),
-      m_store(std::move(store)), m_sessionLog(log),
-      m_host(new AreaHost(keys)) {
+      m_store(std::move(store)), m_sessionLog(log), m_host(new AreaHost(keys)) {
     AreaBar* bar = m_host->bar();
     connect(bar, &AreaBar::activated, this, &WorkAreas::select);
     connect(bar, &AreaBar::moved, this, &WorkAreas::move);

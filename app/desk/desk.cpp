@@ -3,12 +3,12 @@
 #include <QCoroFuture>
 #include <QPointer>
 
+#include "async/while_alive.h"
 #include "desk/desk_warnings.h"
 #include "services/credential_store.h"
 #include "services/keychain_credential_store.h"
 #include "services/preferences_store.h"
 #include "services/settings_preferences_store.h"
-#include "async/while_alive.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "async/while_alive.h"
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
 #include "session/account_store.h"
-#include "async/while_alive.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ bool named(const SavedAccount& account, const QString& name) {
 } // namespace
 
 DeskAccounts::DeskAccounts(std::shared_ptr<PreferencesStore> prefs,
-                           std::shared_ptr<CredentialStore> credentials, Warn warn,
-                           QObject* parent)
+                           std::shared_ptr<CredentialStore> credentials, Warn warn, QObject* parent)
     : QObject(parent), m_prefs(std::move(prefs)), m_credentials(std::move(credentials)),
       m_warn(std::move(warn)) {}
 

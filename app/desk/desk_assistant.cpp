@@ -1,8 +1,8 @@
 #include "desk/desk_assistant.h"
 
+#include "async/while_alive.h"
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
-#include "async/while_alive.h"
 
 namespace {
 const QString kConfirmCommandsKey = QStringLiteral("orvex_ai_confirm_commands");

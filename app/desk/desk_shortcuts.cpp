@@ -1,8 +1,8 @@
 #include "desk/desk_shortcuts.h"
 
+#include "async/while_alive.h"
 #include "desk/desk_warnings.h"
 #include "services/preferences_store.h"
-#include "async/while_alive.h"
 
 DeskShortcuts::DeskShortcuts(std::shared_ptr<PreferencesStore> prefs, Warn warn, QObject* parent)
     : QObject(parent), m_prefs(std::move(prefs)), m_warn(std::move(warn)) {}

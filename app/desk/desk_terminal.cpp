@@ -1,8 +1,8 @@
 #include "desk/desk_terminal.h"
 
+#include "async/while_alive.h"
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
-#include "async/while_alive.h"
 
 DeskTerminal::DeskTerminal(std::shared_ptr<PreferencesStore> prefs,
                            std::shared_ptr<CredentialStore> credentials, QObject* parent)

@@ -9,8 +9,7 @@ namespace desk_warnings {
 
 inline QString credentialsUnavailable() {
     return QCoreApplication::translate(
-        "TerminalProvider",
-        "系统凭据存储不可用：密码和 API Key 仅在本次运行中保留，未写入磁盘。");
+        "TerminalProvider", "系统凭据存储不可用：密码和 API Key 仅在本次运行中保留，未写入磁盘。");
 }
 
 inline QString notSaved() {

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "main/app_start.h"
 #include "desk/desk.h"
+#include "main/app_start.h"
 #include "main/orvex_app.h"
 #include "main/platform_registration.h"
 #include "providers/terminal_provider.h"

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "async/while_alive.h"
 #include "desk/desk.h"
 #include "providers/terminal_provider.h"
 #include "screens/common/snack_bar.h"
@@ -11,7 +12,6 @@
 #include "services/network_proxy.h"
 #include "services/preferences_store.h"
 #include "style/theme.h"
-#include "async/while_alive.h"
 
 PreferencesState::PreferencesState(QWidget* dialog, TerminalProvider* model)
     : QObject(dialog), m_dialog(dialog), m_model(model), m_language(InterfaceLanguage::nextStart()),

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "providers/terminal_provider.h"
 #include "async/while_alive.h"
+#include "providers/terminal_provider.h"
 
 namespace {
 
@@ -73,4 +73,3 @@ void TerminalZoom::zoomOut() {
 void TerminalZoom::reset() {
     setFontPixels(defaultPixels);
 }
-
