@@ -246,6 +246,15 @@ def chinese_session(args, env, processes, dpy):
 
     press_class_code(reader, hook, r"^舱位 ([A-Z])，(\d|9\+) 座，订座$")
 
+    # The record panel beside the terminal: a screen reader reads its rows by their text.
+    placed = hook.terminal().rsplit("> ", 1)[-1]
+    xdotool(env, "key", "--repeat", str(len(placed)), "BackSpace")
+    xdotool(env, "type", "--delay", "20", "RT K3VN8D")
+    xdotool(env, "key", "Return")
+    row = reader.wait("a row of the record panel",
+                      lambda: reader.find(lambda n: (n.name or "").endswith("LIU/YANG")))
+    log(f"record panel row read through AT-SPI: {row.name!r}")
+
     end_program(program, dpy, window)
     processes.remove(program)
 
