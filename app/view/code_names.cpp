@@ -12,7 +12,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr const char* kSections[3] = {"airports", "airlines", "statuses"};
+constexpr const char* kSections[4] = {"airports", "airlines", "statuses", "cities"};
 
 bool isCode(QStringView text, qsizetype length) {
     if (text.size() != length)
@@ -51,7 +51,7 @@ QString CodeNames::siteFile() {
 
 void CodeNames::add(const QByteArray& json) {
     const QJsonObject root = QJsonDocument::fromJson(json).object();
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         const QJsonObject section = root.value(QLatin1String(kSections[kind])).toObject();
         for (auto it = section.begin(); it != section.end(); ++it) {
             const QJsonObject entry = it.value().toObject();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Names of the codes in the host's answers (airports, airlines, segment
-// statuses), in Chinese and English, for the tooltips. They come from the
+// statuses, and the cities an itinerary names by airport), in Chinese and
+// English, for the tooltips and the customer's itinerary. They come from the
 // data file in the app's resources; a site's own file of the same form,
 // data/code_names.json beside the program, adds names or replaces them.
 
@@ -11,7 +12,7 @@
 
 class CodeNames {
 public:
-    enum class Kind { Airport, Airline, Status };
+    enum class Kind { Airport, Airline, Status, City };
 
     // The names the app carries, with the site's file over them.
     static const CodeNames& instance();
@@ -19,7 +20,7 @@ public:
     static QString siteFile();
 
     // Reads the form {"airports": {"PEK": {"zh": …, "en": …}}, "airlines":
-    // …, "statuses": …}; what is not of that form is left out. Later files
+    // …, "statuses": …, "cities": …}; what is not of that form is left out. Later files
     // win over earlier ones, code by code.
     void add(const QByteArray& json);
 
@@ -37,5 +38,5 @@ private:
     struct Names {
         QString zh, en;
     };
-    QHash<QString, Names> m_names[3];
+    QHash<QString, Names> m_names[4];
 };

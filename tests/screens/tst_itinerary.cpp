@@ -90,8 +90,9 @@ void TestItinerary::unknownCityAndStatusStayAsCodes() {
     BookingRecordModel shown = *RecordDisplay::parse(QStringLiteral(
         "PNR NEW\r\n 1.O'NEIL/ANN\r\n 2.  CA1234 Y   MO20DEC  PEKXXX ZZ1   0800 0900  E\r\n"
         " 3.PEK001\r\n"));
-    const Itinerary itinerary(shown, Itinerary::Language::English,
-                              CityNames(QStringLiteral("PEK|北京|Beijing\n")));
+    CodeNames names;
+    names.add("{\"cities\": {\"PEK\": {\"zh\": \"北京\", \"en\": \"Beijing\"}}}");
+    const Itinerary itinerary(shown, Itinerary::Language::English, names);
     QVERIFY2(itinerary.plainText().contains(
                  QStringLiteral("Beijing (PEK) 08:00 → XXX 09:00  Class Y  ZZ")),
              qPrintable(itinerary.plainText()));

@@ -73,8 +73,8 @@ QString dayMonth(const QString& day, Language language) {
 
 } // namespace
 
-Itinerary::Itinerary(BookingRecordModel record, Language language, const CityNames& cities)
-    : m_record(std::move(record)), m_language(language), m_cities(cities) {}
+Itinerary::Itinerary(BookingRecordModel record, Language language, const CodeNames& names)
+    : m_record(std::move(record)), m_language(language), m_names(&names) {}
 
 QString Itinerary::title() const {
     return text(m_language, "行程单", "Itinerary");
@@ -89,7 +89,8 @@ QString Itinerary::statusInWords(const QString& status, Language language) {
 }
 
 QString Itinerary::city(const QString& code) const {
-    const QString name = m_cities.name(code, m_language);
+    const QString name =
+        m_names->name(CodeNames::Kind::City, code, m_language == Language::English ? u"en" : u"zh");
     return name.isEmpty() ? code : QStringLiteral("%1 (%2)").arg(name, code);
 }
 

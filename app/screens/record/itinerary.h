@@ -10,16 +10,17 @@
 #include <memory>
 
 #include "record/booking_record_model.h"
-#include "screens/record/city_names.h"
+#include "view/code_names.h"
 
 class QMimeData;
 
 class Itinerary {
 public:
-    using Language = CityNames::Language;
+    enum class Language { Chinese, English };
 
+    // City names come from the code names' "cities" (a site's file included).
     Itinerary(BookingRecordModel record, Language language,
-              const CityNames& cities = CityNames::builtIn());
+              const CodeNames& names = CodeNames::instance());
 
     QString title() const;
     // The lines of the plain text, in order.
@@ -41,5 +42,5 @@ private:
 
     BookingRecordModel m_record;
     Language m_language;
-    CityNames m_cities; // shared, not copied
+    const CodeNames* m_names; // the app's, outlives every itinerary
 };
