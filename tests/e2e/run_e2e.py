@@ -224,6 +224,40 @@ def stop_processes(processes):
                 process.kill()
 
 
+DEMO_CONNECT = "connect 127.0.0.1 9000 demo demo123"
+
+
+class Session:
+    """What a connected run holds: the program's environment, the program, its hook, the X
+    display and the program's window."""
+
+    def __init__(self, env, program, hook, dpy, window):
+        self.env, self.program, self.hook, self.dpy, self.window = env, program, hook, dpy, window
+
+
+def start_connected_session(args, scratch, sim_log, processes, simulator_args=()):
+    """Starts Xvfb, the simulator (its log in `sim_log`) and the program, and connects the
+    demo account through the test hook, up to the first prompt."""
+    xvfb, display_name = start_xvfb()
+    processes.append(xvfb)
+    simulator = subprocess.Popen([args.simulator, "--port", str(args.port), *simulator_args],
+                                 stdout=subprocess.DEVNULL, stderr=open(sim_log, "w"))
+    processes.append(simulator)
+    env = program_env(display_name, scratch)
+    program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    processes.append(program)
+    hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
+    dpy = xdisplay.Display(display_name)
+    window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
+    wait_for("the automation hook", lambda: hook.find("账户管理"))
+    if hook.ask(DEMO_CONNECT) != "ok":
+        raise RuntimeError("the hook did not start the connect")
+    wait_for("connected", lambda: hook.ask("connected") == "1", timeout=20)
+    wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
+    return Session(env, program, hook, dpy, window)
+
+
 def reported(run, processes, scratch, sim_log=None):
     """Runs a case, prints the one result line the test scripts end with (with
     the simulator's log on a failure), ends the processes and removes the

@@ -11,18 +11,15 @@ reported (the program's resident size before and after).
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, find_window, log, program_env, reported,  # noqa: E402
-                     screenshot, start_xvfb, type_text, wait_for, xdotool)
+from run_e2e import (log, reported, screenshot, start_connected_session,  # noqa: E402
+                     type_text, wait_for, xdotool)
 
-from Xlib import display as xdisplay  # noqa: E402
 
-CONNECT = "connect 127.0.0.1 9000 demo demo123"
 LINE_LIMIT = 100_000
 SNACK = "较早的输出已移出回滚区"
 
@@ -36,26 +33,8 @@ def resident_mib(pid):
 
 
 def run(args, scratch, sim_log, processes):
-    xvfb, display_name = start_xvfb()
-    processes.append(xvfb)
-    simulator = subprocess.Popen(
-        [args.simulator, "--port", str(args.port), "--flood-answer"],
-        stdout=subprocess.DEVNULL, stderr=open(sim_log, "w"))
-    processes.append(simulator)
-
-    env = program_env(display_name, scratch)
-    program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    processes.append(program)
-    hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
-    dpy = xdisplay.Display(display_name)
-    window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
-    wait_for("the automation hook", lambda: hook.find("账户管理"))
-
-    if hook.ask(CONNECT) != "ok":
-        raise RuntimeError("the hook did not start the connect")
-    wait_for("connected", lambda: hook.ask("connected") == "1", timeout=20)
-    wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
+    session = start_connected_session(args, scratch, sim_log, processes, ("--flood-answer",))
+    env, hook, program, window = session.env, session.hook, session.program, session.window
     if hook.ask("focus-terminal") != "ok":
         raise RuntimeError("no terminal view to type into")
     time.sleep(0.5)
