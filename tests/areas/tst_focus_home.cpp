@@ -25,6 +25,7 @@
 #include "services/in_memory_preferences_store.h"
 #include "services/settings_preferences_store.h"
 #include "style/theme.h"
+#include "support/work_area_models.h"
 #include "workspace/debounced_preferences_store.h"
 
 namespace {
@@ -38,13 +39,7 @@ struct Harness {
 
     Harness() {
         app = std::make_unique<OrvexApp>(
-            [](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
-            layout,
+            testsupport::modelsOn(QStringLiteral("http://127.0.0.1:9/api/v1")), layout,
             std::make_shared<Desk>(std::make_shared<InMemoryPreferencesStore>(),
                                    std::make_shared<InMemoryCredentialStore>()));
         app->resize(900, 560);

@@ -34,6 +34,7 @@
 #include "sessionlog/session_log.h"
 #include "sessionlog/session_log_settings.h"
 #include "support/test_gateway_server.h"
+#include "support/work_area_models.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/workspace.h"
 
@@ -115,14 +116,8 @@ struct Window {
         : prefs(std::make_shared<DebouncedPreferencesStore>(
               std::make_shared<SettingsPreferencesStore>(ini))),
           credentials(std::move(keys)) {
-        app = std::make_unique<OrvexApp>(
-            [gatewayUrl](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = gatewayUrl;
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
-            prefs, std::make_shared<Desk>(prefs, credentials));
+        app = std::make_unique<OrvexApp>(testsupport::modelsOn(gatewayUrl), prefs,
+                                         std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 600);
         app->show();
     }

@@ -18,6 +18,7 @@
 #include "style/icons.h"
 #include "style/theme.h"
 #include "support/test_gateway_server.h"
+#include "support/work_area_models.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/workspace.h"
 
@@ -39,22 +40,13 @@ OrvexApp::ModelFactory countingFactory(int* built) {
         ++*built;
         TerminalProvider::Environment environment;
         environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
-        environment.preferences = std::make_shared<InMemoryPreferencesStore>();
-        environment.credentials = std::make_shared<InMemoryCredentialStore>();
         environment.desk = std::move(desk);
         return std::make_unique<TerminalProvider>(std::move(environment));
     };
 }
 
 OrvexApp::ModelFactory gatewayFactory(const testsupport::TestGatewayServer& gateway) {
-    return [url = gateway.baseUrl()](std::shared_ptr<Desk> desk) {
-        TerminalProvider::Environment environment;
-        environment.gatewayUrl = url;
-        environment.preferences = std::make_shared<InMemoryPreferencesStore>();
-        environment.credentials = std::make_shared<InMemoryCredentialStore>();
-        environment.desk = std::move(desk);
-        return std::make_unique<TerminalProvider>(std::move(environment));
-    };
+    return testsupport::modelsOn(gateway.baseUrl());
 }
 
 // A gateway that opens session "S1" after `connectDelay`; /disconnect answers
@@ -181,14 +173,8 @@ private slots:
         };
         auto preferences = std::make_shared<DebouncedPreferencesStore>(
             std::make_shared<SettingsPreferencesStore>(ini), 60s);
-        OrvexApp app(
-            [](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
-            preferences, memoryDesk(preferences));
+        OrvexApp app(testsupport::modelsOn(QStringLiteral("http://127.0.0.1:9/api/v1")),
+                     preferences, memoryDesk(preferences));
         TerminalProvider* model = homeModel(app);
         QCoro::waitFor(model->preferencesLoaded());
         TerminalZoom* zoom = app.homeScreen()->state()->terminalZoom();

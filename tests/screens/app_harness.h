@@ -20,6 +20,7 @@
 #include "services/in_memory_preferences_store.h"
 #include "style/theme.h"
 #include "support/test_gateway_server.h"
+#include "support/work_area_models.h"
 #include "workspace/workspace.h"
 
 // Returns once the server's accept loop answers: a server stopped before its loop has begun
@@ -47,14 +48,8 @@ struct AppHarness {
 
     // Builds and shows the root view; the stores can be filled before.
     void start() {
-        app = std::make_unique<OrvexApp>(
-            [this](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = gateway.baseUrl();
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
-            nullptr, std::make_shared<Desk>(prefs, credentials));
+        app = std::make_unique<OrvexApp>(testsupport::modelsOn(gateway.baseUrl()), nullptr,
+                                         std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 560);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -18,6 +18,7 @@
 #include "services/settings_preferences_store.h"
 #include "style/theme.h"
 #include "support/test_gateway_server.h"
+#include "support/work_area_models.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -51,14 +52,8 @@ struct AccountHarness {
     QString prefsPath() const { return dir.filePath(QStringLiteral("prefs.ini")); }
 
     void start() {
-        app = std::make_unique<OrvexApp>(
-            [this](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = gateway.baseUrl();
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
-            nullptr, std::make_shared<Desk>(prefs, credentials));
+        app = std::make_unique<OrvexApp>(testsupport::modelsOn(gateway.baseUrl()), nullptr,
+                                         std::make_shared<Desk>(prefs, credentials));
         app->resize(900, 640);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

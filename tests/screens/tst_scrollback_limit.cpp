@@ -16,6 +16,7 @@
 #include "services/in_memory_preferences_store.h"
 #include "services/settings_preferences_store.h"
 #include "style/theme.h"
+#include "support/work_area_models.h"
 #include "workspace/debounced_preferences_store.h"
 #include "workspace/workspace.h"
 
@@ -47,12 +48,7 @@ private slots:
         QFETCH(bool, underPage);
         QTemporaryDir folder;
         OrvexApp app(
-            [](std::shared_ptr<Desk> desk) {
-                TerminalProvider::Environment environment;
-                environment.gatewayUrl = QStringLiteral("http://127.0.0.1:9/api/v1");
-                environment.desk = std::move(desk);
-                return std::make_unique<TerminalProvider>(std::move(environment));
-            },
+            testsupport::modelsOn(QStringLiteral("http://127.0.0.1:9/api/v1")),
             std::make_shared<DebouncedPreferencesStore>(std::make_shared<SettingsPreferencesStore>(
                 folder.filePath(QStringLiteral("prefs.ini")))),
             std::make_shared<Desk>(std::make_shared<InMemoryPreferencesStore>(),
