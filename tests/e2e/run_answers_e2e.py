@@ -45,7 +45,17 @@ def send(env, hook, command, expect, timeout=20):
 
 
 def click_at(env, hook, offset):
-    point = hook.ask(f"char {offset}")
+    # The view follows an answer after its next frame: the place is taken once
+    # it stays put, or the click lands where the text was before the scroll.
+    seen = [hook.ask(f"char {offset}")]
+
+    def settled():
+        time.sleep(0.2)
+        seen.append(hook.ask(f"char {offset}"))
+        return seen[-1] == seen[-2]
+
+    wait_for(f"offset {offset} to stay put", settled, timeout=10)
+    point = seen[-1]
     if point == "none":
         raise RuntimeError(f"no place for offset {offset}")
     x, y = point.split()
