@@ -32,11 +32,11 @@ namespace {
 // in a temporary folder. start() says why it could not start.
 class Squid {
 public:
+    // Killed, not asked to stop: squid takes two seconds over a clean shutdown
+    // whatever shutdown_lifetime says, and nothing reads its log after this.
     ~Squid() {
         if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
+            m_process.kill();
             m_process.waitForFinished(5000);
         }
     }
