@@ -30,9 +30,13 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     InterfaceLanguage::install(InterfaceLanguage::choose(arguments, preferences, report),
                                InterfaceLanguage::translationsDirectory(), report);
     TerminalViewAccessible::install();
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
         Theme::apply(*app);
-    return new OrvexApp(std::move(factory), std::move(preferences));
+    auto* root = new OrvexApp(std::move(factory), std::move(preferences));
+    if (app)
+        Theme::applyWindowIconOnceShown(root);
+    return root;
 }
 
 } // namespace AppStart

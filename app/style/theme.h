@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class QApplication;
+class QWidget;
 class QIcon;
 class QPushButton;
 
@@ -72,7 +73,10 @@ QPalette palette();
 QString styleSheet();
 // The program's icon, for its windows.
 QIcon windowIcon();
-// Installs fonts, style, palette, style sheet and window icon on the application.
+// Installs fonts, style, palette and style sheet on the application.
 void apply(QApplication& app);
+// Gives the application its window icon once the window holding `root` has
+// first been shown and drawn: decoding the icon held up the first frame.
+void applyWindowIconOnceShown(QWidget* root);
 
 } // namespace Theme
