@@ -1,12 +1,9 @@
 #include "style/theme.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QIcon>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QWindow>
 
 #include "style/arrow_images.h"
 #include "style/desk_style.h"
@@ -31,57 +28,6 @@ QString css(QRgb argb) {
         .arg(c.blue())
         .arg(c.alpha());
 }
-
-// Waits for the first exposure of the root's window, then sets the icon just
-// after that frame has been flushed.
-class WindowIconSetter : public QObject {
-public:
-    explicit WindowIconSetter(QWidget* root) : QObject(root), m_root(root) {
-        root->installEventFilter(this);
-        if (root->isVisible())
-            watchWindow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_root && event->type() == QEvent::Show)
-            watchWindow();
-        else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
-            apply();
-        return false;
-    }
-
-private:
-    void watchWindow() {
-        QWindow* window = m_root->window()->windowHandle();
-        if (!window || window == m_window)
-            return;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window;
-        m_window->installEventFilter(this);
-        if (m_window->isExposed())
-            apply();
-    }
-
-    void apply() {
-        if (std::exchange(m_queued, true))
-            return;
-        // Queued: the exposure is painted and flushed before this runs.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-                    app->setWindowIcon(windowIcon());
-                deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
-
-    QWidget* m_root;
-    QPointer<QWindow> m_window;
-    bool m_queued = false;
-};
 
 } // namespace
 
@@ -352,10 +298,6 @@ void apply(QApplication& app) {
     app.setFont(Fonts::terminalFont(bodyMedium));
     ArrowImages::install(color(primary), color(disabledText), color(scrollArrow));
     app.setStyleSheet(styleSheet());
-}
-
-void applyWindowIconOnceShown(QWidget* root) {
-    new WindowIconSetter(root);
 }
 
 } // namespace Theme

@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 class QApplication;
-class QWidget;
 class QIcon;
 class QPushButton;
 
@@ -71,12 +70,9 @@ QPalette palette();
 // "dialogTitle"; icon buttons are QToolButtons; text buttons are
 // QPushButtons with the property flat=true; button roles as above.
 QString styleSheet();
-// The program's icon, for its windows.
+// The program's icon, for its windows; the start sets it once the window is up.
 QIcon windowIcon();
 // Installs fonts, style, palette and style sheet on the application.
 void apply(QApplication& app);
-// Gives the application its window icon once the window holding `root` has
-// first been shown and drawn: decoding the icon held up the first frame.
-void applyWindowIconOnceShown(QWidget* root);
 
 } // namespace Theme

@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
-#include <memory>
 
 #include "style/theme.h"
 
@@ -184,40 +183,11 @@ private slots:
         QVERIFY(text.width() >= metrics.horizontalAdvance(zoom->text()));
     }
 
-    // The icon is decoded after the first frame, not by Theme::apply: the
-    // window gets it once it is up, whether the root is the window or lies
-    // inside one, shown before or after the root is handed over.
-    void windowIconComesOnceTheWindowIsUp_data() {
-        QTest::addColumn<bool>("inside");
-        QTest::addColumn<bool>("shownFirst");
-        QTest::newRow("root is the window") << false << false;
-        QTest::newRow("root inside a window") << true << false;
-        QTest::newRow("root put into a shown window") << true << true;
-    }
-    void windowIconComesOnceTheWindowIsUp() {
-        QFETCH(bool, inside);
-        QFETCH(bool, shownFirst);
-        QApplication::setWindowIcon(QIcon());
-        QWidget window;
-        window.resize(200, 100);
-        if (shownFirst)
-            showAndWait(&window);
-        auto* root = new QWidget(inside ? &window : nullptr);
-        std::unique_ptr<QWidget> ownRoot(inside ? nullptr : root);
-        Theme::applyWindowIconOnceShown(root);
-        QCoreApplication::processEvents();
-        if (!shownFirst)
-            QVERIFY(QApplication::windowIcon().isNull());
-        if (inside) {
-            root->show();
-            if (!shownFirst)
-                showAndWait(&window);
-        } else {
-            showAndWait(root);
-        }
-        QTRY_VERIFY(!QApplication::windowIcon().isNull());
-        QCOMPARE(QApplication::windowIcon().pixmap(64).size(), QSize(64, 64));
-        QVERIFY(!root->window()->windowIcon().isNull());
+    // Theme::apply leaves the icon to the start, which sets it once the window is up.
+    void windowIconIsTheProgramsIcon() {
+        const QIcon icon = Theme::windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(64).size(), QSize(64, 64));
     }
 };
 
