@@ -3,11 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "style/icons.h"
-
-GlyphIconEngine::GlyphIconEngine(QString text, QColor color, int pixelSize)
-    : m_text(std::move(text)), m_color(std::move(color)), m_pixelSize(pixelSize),
-      m_drawn(std::make_shared<std::optional<QIcon>>()) {}
+GlyphIconEngine::GlyphIconEngine(QString text, QFont font, QColor color, int pixelSize)
+    : m_text(std::move(text)), m_font(std::move(font)), m_color(std::move(color)),
+      m_pixelSize(pixelSize), m_drawn(std::make_shared<std::optional<QIcon>>()) {}
 
 const QIcon& GlyphIconEngine::drawn() {
     if (m_drawn->has_value())
@@ -20,7 +18,7 @@ const QIcon& GlyphIconEngine::drawn() {
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(Icons::font(m_pixelSize));
+        painter.setFont(m_font);
         painter.setPen(m_color);
         painter.drawText(QRectF(0, 0, m_pixelSize, m_pixelSize), Qt::AlignCenter, m_text);
         painter.end();
@@ -67,7 +65,7 @@ QList<QSize> GlyphIconEngine::availableSizes(QIcon::Mode mode, QIcon::State stat
 }
 
 QIconEngine* GlyphIconEngine::clone() const {
-    auto* copy = new GlyphIconEngine(m_text, m_color, m_pixelSize);
+    auto* copy = new GlyphIconEngine(m_text, m_font, m_color, m_pixelSize);
     copy->m_drawn = m_drawn;
     return copy;
 }

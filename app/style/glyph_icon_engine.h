@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QIconEngine>
 #include <QString>
@@ -13,7 +14,8 @@
 // icon as before: the glyph at 1x and 2x, and a faded copy for Disabled.
 class GlyphIconEngine : public QIconEngine {
 public:
-    GlyphIconEngine(QString text, QColor color, int pixelSize);
+    // `font`: the icon font at `pixelSize`.
+    GlyphIconEngine(QString text, QFont font, QColor color, int pixelSize);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
@@ -32,6 +34,7 @@ private:
     const QIcon& drawn();
 
     QString m_text;
+    QFont m_font;
     QColor m_color;
     int m_pixelSize;
     // Shared with clones, which QIcon makes when an icon is detached.

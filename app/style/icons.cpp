@@ -90,7 +90,7 @@ QIcon icon(const QString& name, const QColor& color, int pixelSize) {
     const QString text = glyph(name);
     if (text.isEmpty())
         return QIcon();
-    return QIcon(new GlyphIconEngine(text, color, pixelSize));
+    return QIcon(new GlyphIconEngine(text, font(pixelSize), color, pixelSize));
 }
 
 } // namespace Icons
