@@ -4,20 +4,29 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
+#include "desk/desk.h"
+#include "desk/held_credential_store.h"
 #include "language/interface_language.h"
 #include "main/app_start.h"
 #include "main/desktop_window.h"
+#include "main/first_frame_watch.h"
 #include "main/orvex_app.h"
 #include "main/single_instance.h"
 #include "screens/terminal/terminal_view_accessible.h"
+#include "services/keychain_credential_store.h"
 #include "services/settings_preferences_store.h"
 #include "style/theme.h"
 #include "workspace/debounced_preferences_store.h"
 
 namespace AppStart {
+
+namespace {
+constexpr std::chrono::seconds kCredentialHoldLimit{1};
+} // namespace
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
                 const std::function<void(const QString&)>& report, OrvexApp::ModelFactory factory,
@@ -30,9 +39,23 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     InterfaceLanguage::install(InterfaceLanguage::choose(arguments, preferences, report),
                                InterfaceLanguage::translationsDirectory(), report);
     TerminalViewAccessible::install();
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app)
         Theme::apply(*app);
-    return new OrvexApp(std::move(factory), std::move(preferences));
+    // The credential store is first asked once the window is up: reaching it
+    // loads its libraries and may start its service.
+    auto credentials =
+        std::make_shared<HeldCredentialStore>(std::make_shared<KeychainCredentialStore>());
+    auto desk = std::make_shared<Desk>(preferences, credentials);
+    auto* root = new OrvexApp(std::move(factory), std::move(preferences), std::move(desk));
+    FirstFrameWatch::after(root, [app, credentials] {
+        if (app)
+            app->setWindowIcon(Theme::windowIcon());
+        credentials->release();
+    });
+    // A window that is never exposed (started minimised) must not hold them for good.
+    QTimer::singleShot(kCredentialHoldLimit, root, [credentials] { credentials->release(); });
+    return root;
 }
 
 } // namespace AppStart

@@ -1,10 +1,9 @@
 #include "style/icons.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QPixmap>
 
 #include "style/fonts.h"
+#include "style/glyph_icon_engine.h"
 
 namespace {
 
@@ -89,32 +88,9 @@ QFont font(int pixelSize) {
 
 QIcon icon(const QString& name, const QColor& color, int pixelSize) {
     const QString text = glyph(name);
-    QIcon result;
     if (text.isEmpty())
-        return result;
-    // Two device pixel ratios so the glyph stays sharp on HiDPI screens.
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font(pixelSize));
-        painter.setPen(color);
-        painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
-        painter.end();
-        result.addPixmap(pixmap, QIcon::Normal);
-        // Disabled buttons and menu items fade their icon like their label.
-        QPixmap faded(pixmap.size());
-        faded.setDevicePixelRatio(ratio);
-        faded.fill(Qt::transparent);
-        QPainter fader(&faded);
-        fader.setOpacity(0.38);
-        fader.drawPixmap(0, 0, pixmap);
-        fader.end();
-        result.addPixmap(faded, QIcon::Disabled);
-    }
-    return result;
+        return QIcon();
+    return QIcon(new GlyphIconEngine(text, font(pixelSize), color, pixelSize));
 }
 
 } // namespace Icons

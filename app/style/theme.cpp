@@ -298,7 +298,6 @@ void apply(QApplication& app) {
     app.setFont(Fonts::terminalFont(bodyMedium));
     ArrowImages::install(color(primary), color(disabledText), color(scrollArrow));
     app.setStyleSheet(styleSheet());
-    app.setWindowIcon(windowIcon());
 }
 
 } // namespace Theme

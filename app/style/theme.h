@@ -70,9 +70,9 @@ QPalette palette();
 // "dialogTitle"; icon buttons are QToolButtons; text buttons are
 // QPushButtons with the property flat=true; button roles as above.
 QString styleSheet();
-// The program's icon, for its windows.
+// The program's icon, for its windows; the start sets it once the window is up.
 QIcon windowIcon();
-// Installs fonts, style, palette, style sheet and window icon on the application.
+// Installs fonts, style, palette and style sheet on the application.
 void apply(QApplication& app);
 
 } // namespace Theme

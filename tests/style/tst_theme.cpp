@@ -183,9 +183,11 @@ private slots:
         QVERIFY(text.width() >= metrics.horizontalAdvance(zoom->text()));
     }
 
+    // Theme::apply leaves the icon to the start, which sets it once the window is up.
     void windowIconIsTheProgramsIcon() {
-        QVERIFY(!QApplication::windowIcon().isNull());
-        QCOMPARE(QApplication::windowIcon().pixmap(64).size(), QSize(64, 64));
+        const QIcon icon = Theme::windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(64).size(), QSize(64, 64));
     }
 };
 
