@@ -178,25 +178,51 @@ void WorkAreas::refresh() {
 
 void WorkAreas::refreshTabs() {
     QList<AreaBar::Tab> tabs;
-    for (int i = 0; i < m_list.count(); ++i)
-        tabs.append(tabOf(i));
+    m_shownTabs.clear();
+    for (int i = 0; i < m_list.count(); ++i) {
+        const TabState state = tabStateOf(i);
+        m_shownTabs.insert(m_list.at(i).id, state);
+        tabs.append(tabOf(state));
+    }
     m_host->bar()->setTabs(tabs, m_list.current());
 }
 
-// A change of one area's model touches its own tab only.
+// A change of one area's model touches its own tab only, and only when
+// something the tab shows changed.
 void WorkAreas::refreshTab(int id) {
-    if (const int index = m_list.indexOf(id); index >= 0)
-        m_host->bar()->setTab(index, tabOf(index));
+    const int index = m_list.indexOf(id);
+    if (index < 0)
+        return;
+    const TabState state = tabStateOf(index);
+    if (const auto shown = m_shownTabs.constFind(id);
+        shown != m_shownTabs.cend() && *shown == state)
+        return;
+    m_shownTabs.insert(id, state);
+    m_host->bar()->setTab(index, tabOf(state));
 }
 
-AreaBar::Tab WorkAreas::tabOf(int index) const {
+WorkAreas::TabState WorkAreas::tabStateOf(int index) const {
     const Area& area = m_list.at(index);
     const TerminalProvider* model = area.workspace->model();
-    const bool connected = model->isConnected();
-    const qsizetype pending = model->pendingCommands().size();
-    QString label = area.name;
-    if (label.isEmpty() && connected)
-        label = model->currentAccountName().value_or(model->username());
+    TabState state;
+    state.index = index;
+    state.name = area.name;
+    state.connected = model->isConnected();
+    state.pending = model->pendingCommands().size();
+    state.label = area.name;
+    if (state.label.isEmpty() && state.connected)
+        state.label = model->currentAccountName().value_or(model->username());
+    state.unseen = area.unseen;
+    state.colour = area.colour;
+    return state;
+}
+
+AreaBar::Tab WorkAreas::tabOf(const TabState& shown) const {
+    const Area& area = m_list.at(shown.index);
+    const int index = shown.index;
+    const bool connected = shown.connected;
+    const qsizetype pending = shown.pending;
+    QString label = shown.label;
     if (label.isEmpty())
         label = tr("未连接");
     AreaBar::Tab tab;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -96,9 +97,22 @@ private:
     void placeAreas();
     void watchClicks(bool on);
     void refresh();
+    // What an area's tab shows, read from its record and model: a key
+    // press that changes none of it leaves the tab as it is.
+    struct TabState {
+        int index = 0;
+        QString name;
+        QString label;
+        qsizetype pending = 0;
+        bool connected = false;
+        bool unseen = false;
+        int colour = 0;
+        bool operator==(const TabState&) const = default;
+    };
     void refreshTabs();
     void refreshTab(int id);
-    AreaBar::Tab tabOf(int index) const;
+    TabState tabStateOf(int index) const;
+    AreaBar::Tab tabOf(const TabState& shown) const;
     void focusCurrent();
     void wireCommands();
     void enableCommands();
@@ -111,8 +125,9 @@ private:
     SessionLog* m_sessionLog = nullptr;
     AreaHost* m_host = nullptr;
     FocusHome* m_focusHome = nullptr;
-    AreaList m_list;          // the records; their workspaces are owned here
-    QList<Closing> m_closing; // owned, ending their sessions
+    AreaList m_list;                  // the records; their workspaces are owned here
+    QList<Closing> m_closing;         // owned, ending their sessions
+    QHash<int, TabState> m_shownTabs; // by area id: what each tab was last built from
     bool m_watchingClicks = false;
     bool m_restoring = false;
 };

@@ -42,6 +42,7 @@ inline char16_t shownUnit(char16_t code) {
 TerminalLineIndex::TerminalLineIndex(const QFont& font) {
     measureFont(font);
     m_lines.emplace_back();
+    m_widest.add(0);
 }
 
 TerminalLineIndex::~TerminalLineIndex() = default;
@@ -232,19 +233,20 @@ TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     m_lines.reserve(size_t(text.count(u'\n')) + 1);
     m_layouts.clear();
     m_textLength = text.size();
-    m_maxWidth = 0;
+    m_widest.clear();
     qsizetype start = 0;
     while (true) {
         const qsizetype end = text.indexOf(u'\n', start);
         const qsizetype lineEnd = end < 0 ? text.size() : end;
         Line line = measuredLine(text, start, lineEnd);
-        m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
+        m_widest.add(line.width);
         m_lines.push_back(std::move(line));
         if (end < 0) {
             break;
         }
         start = end + 1;
     }
+    updateMaxWidth();
     return Damage{0, oldCount, lineCount(), true};
 }
 
@@ -380,9 +382,10 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
     }
     // Measured from the last chunk rather than shifted, so rounding does not
     // add up over many edits.
-    const qreal oldWidth = entry.width;
+    m_widest.remove(entry.width);
     entry.width =
         float(tailInSpan ? x : chunks.back().x + measure(lineText.mid(chunks.back().start)));
+    m_widest.add(entry.width);
     entry.runState = quint64(RunState::Unknown);
     m_extras[entry.extra - 1].spans.reset();
     longLine.marks = terminal_highlighter::updatedLineMarks(
@@ -391,11 +394,7 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
     for (auto it = m_lines.begin() + line + 1; it != m_lines.end(); ++it) {
         it->start += shift;
     }
-    if (entry.width >= m_maxWidth) {
-        m_maxWidth = entry.width;
-    } else if (oldWidth >= m_maxWidth) {
-        recomputeMaxWidth();
-    }
+    updateMaxWidth();
     // Chunks outside the cut span keep their layouts under their new numbers;
     // their colours come from the text near them, which the edit may have
     // changed, so they are checked before the next use.
@@ -415,9 +414,8 @@ void TerminalLineIndex::updateChunks(QStringView text, qsizetype line, qsizetype
 
 qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine, qsizetype removed,
                                           qsizetype scanFrom, qsizetype scanTo, qsizetype shift) {
-    bool maxMayShrink = false;
     for (qsizetype i = firstLine; i < firstLine + removed; ++i) {
-        maxMayShrink = maxMayShrink || m_lines[size_t(i)].width >= m_maxWidth;
+        m_widest.remove(m_lines[size_t(i)].width);
         releaseExtra(m_lines[size_t(i)]);
     }
 
@@ -427,7 +425,7 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
         const qsizetype end = text.indexOf(u'\n', start);
         const qsizetype lineEnd = end < 0 || end > scanTo ? scanTo : end;
         Line line = measuredLine(text, start, lineEnd);
-        m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
+        m_widest.add(line.width);
         fresh.push_back(std::move(line));
         if (lineEnd >= scanTo) {
             break;
@@ -449,9 +447,7 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
             it->start += shift;
         }
     }
-    if (maxMayShrink) {
-        recomputeMaxWidth();
-    }
+    updateMaxWidth();
 
     // Layouts of untouched lines survive under their new line numbers.
     std::unordered_map<qsizetype, ChunkLayouts> kept;
@@ -467,9 +463,8 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
 }
 
 void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
-    bool maxMayShrink = false;
     for (qsizetype i = 0; i < lines; ++i) {
-        maxMayShrink = maxMayShrink || m_lines[size_t(i)].width >= m_maxWidth;
+        m_widest.remove(m_lines[size_t(i)].width);
         releaseExtra(m_lines[size_t(i)]);
     }
     m_lines.erase(m_lines.begin(), m_lines.begin() + lines);
@@ -477,9 +472,7 @@ void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
         line.start -= units;
     }
     m_textLength -= units;
-    if (maxMayShrink) {
-        recomputeMaxWidth();
-    }
+    updateMaxWidth();
     std::unordered_map<qsizetype, ChunkLayouts> kept;
     for (auto& [line, layout] : m_layouts) {
         if (line >= lines) {
@@ -489,9 +482,15 @@ void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
     m_layouts = std::move(kept);
 }
 
-void TerminalLineIndex::recomputeMaxWidth() {
-    m_maxWidth = 0;
-    for (const Line& line : m_lines) {
-        m_maxWidth = std::max<qreal>(m_maxWidth, line.width);
+void TerminalLineIndex::updateMaxWidth() {
+    if (const auto widest = m_widest.widest()) {
+        m_maxWidth = *widest;
+        return;
     }
+    // The counted widths have all gone: only now are the lines looked at.
+    m_widest.clear();
+    for (const Line& line : m_lines) {
+        m_widest.add(line.width);
+    }
+    m_maxWidth = m_widest.widest().value_or(0);
 }

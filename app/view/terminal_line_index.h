@@ -22,6 +22,7 @@
 #include "text/terminal_buffer.h"
 #include "view/terminal_highlighter.h"
 #include "view/terminal_metrics.h"
+#include "view/terminal_widest_lines.h"
 
 class TerminalLineIndex {
 public:
@@ -95,6 +96,10 @@ public:
     // column c of the chunk is position c + layoutLead of the layout.
     static constexpr int layoutLead = 1;
     const QTextLayout& layout(QStringView text, qsizetype line, qsizetype chunk = 0);
+    // The pen a laid-out chunk is drawn with. A chunk of one plain colour is
+    // laid out without formats and takes its colour from the pen: a format
+    // would make every paint and every shaping resolve its font again.
+    QColor layoutPen(qsizetype line, qsizetype chunk = 0) const;
     // The caret x before `column` of a line, and the column a click at x places.
     qreal cursorToX(QStringView text, qsizetype line, qsizetype column);
     // The caret point before `offset` (clamped) in any text laid out in
@@ -142,15 +147,22 @@ private:
     // right, but its colours are checked again before it is used.
     struct CachedChunk {
         std::unique_ptr<QTextLayout> layout;
+        QRgb pen = 0; // the plain colour, or the base colour under formats
         bool checkColours = false;
+    };
+    // How a chunk is coloured: by `formats`, or, when they are empty, all in `pen`.
+    struct ChunkColours {
+        QList<QTextLayout::FormatRange> formats;
+        QRgb pen = 0;
+        friend bool operator==(const ChunkColours&, const ChunkColours&) = default;
     };
     // A line's laid-out chunks by chunk number.
     using ChunkLayouts = std::map<qsizetype, CachedChunk>;
 
     void measureFont(const QFont& font);
     qreal measure(QStringView line) const;
-    // The formats of a chunk's runs, relative to the chunk.
-    QList<QTextLayout::FormatRange> chunkFormats(QStringView text, qsizetype line, qsizetype chunk);
+    // The colours of a chunk's runs, relative to the chunk.
+    ChunkColours chunkColours(QStringView text, qsizetype line, qsizetype chunk);
     Line measuredLine(QStringView text, qsizetype start, qsizetype end);
     const LongLine* longLineOf(qsizetype line) const;
     LongLine* longLineOf(qsizetype line);
@@ -172,7 +184,8 @@ private:
                       qsizetype newEnd);
     // The first `lines` lines, `units` code units in all, are gone.
     void dropFrontLines(qsizetype lines, qsizetype units);
-    void recomputeMaxWidth();
+    // The widest line's width after lines came, went or changed width.
+    void updateMaxWidth();
 
     QFont m_font;
     TerminalMetrics m_metrics;
@@ -186,5 +199,6 @@ private:
     std::vector<quint32> m_freeExtras;
     qsizetype m_textLength = 0;
     qreal m_maxWidth = 0;
+    TerminalWidestLines m_widest;
     std::unordered_map<qsizetype, ChunkLayouts> m_layouts;
 };

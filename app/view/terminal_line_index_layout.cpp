@@ -114,7 +114,7 @@ qsizetype TerminalLineIndex::xToCursor(QStringView text, qsizetype line, qreal x
     return chunkStart(line, chunk) + std::max(0, column - layoutLead);
 }
 
-QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text, qsizetype line,
+TerminalLineIndex::ChunkColours TerminalLineIndex::chunkColours(QStringView text, qsizetype line,
                                                                 qsizetype chunk) {
     const QStringView lineText = this->lineText(text, line);
     const qsizetype from = chunkStart(line, chunk);
@@ -125,16 +125,26 @@ QList<QTextLayout::FormatRange> TerminalLineIndex::chunkFormats(QStringView text
     const RunSpans spans =
         longLine ? terminal_highlighter::highlightLineSpansNear(lineText, longLine->marks, from, to)
                  : runs(text, line);
-    QList<QTextLayout::FormatRange> formats;
+    ChunkColours colours;
+    colours.pen = TerminalStyles::color(TerminalRunStyle::Base).rgba();
     for (const RunSpan& span : spans) {
         const qsizetype start = std::max<qsizetype>(span.start, from);
         const qsizetype end = std::min<qsizetype>(span.start + span.length, to);
         if (start < end) {
-            formats.append({int(start - from) + layoutLead, int(end - start),
-                            TerminalStyles::format(span.style)});
+            colours.formats.append({int(start - from) + layoutLead, int(end - start),
+                                    TerminalStyles::format(span.style)});
         }
     }
-    return formats;
+    if (colours.formats.size() == 1 && colours.formats.front().start == layoutLead &&
+        colours.formats.front().length == int(to - from)) {
+        const QTextCharFormat& format = colours.formats.front().format;
+        // Only a colour: the pen draws it alike.
+        if (format.properties().size() == 1 && format.foreground().style() == Qt::SolidPattern) {
+            colours.pen = format.foreground().color().rgba();
+            colours.formats.clear();
+        }
+    }
+    return colours;
 }
 
 const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, qsizetype chunk) {
@@ -143,10 +153,10 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     if (found != cached.end() && !found->second.checkColours) {
         return *found->second.layout;
     }
-    const QList<QTextLayout::FormatRange> formats = chunkFormats(text, line, chunk);
+    ChunkColours colours = chunkColours(text, line, chunk);
     if (found != cached.end()) {
         // Shaping costs more than colouring: a chunk whose colours stayed is kept.
-        if (formats == found->second.layout->formats()) {
+        if (colours == ChunkColours{found->second.layout->formats(), found->second.pen}) {
             found->second.checkColours = false;
             return *found->second.layout;
         }
@@ -165,7 +175,8 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     option.setTextDirection(Qt::LeftToRight);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    layout->setFormats(formats);
+    if (!colours.formats.isEmpty())
+        layout->setFormats(colours.formats);
     layout->beginLayout();
     QTextLine textLine = layout->createLine();
     textLine.setLineWidth(kUnboundedLineWidth);
@@ -179,7 +190,15 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
                                   : std::prev(cached.end());
         cached.erase(farthest);
     }
-    return *cached.emplace(chunk, CachedChunk{std::move(layout)}).first->second.layout;
+    return *cached.emplace(chunk, CachedChunk{std::move(layout), colours.pen}).first->second.layout;
+}
+
+QColor TerminalLineIndex::layoutPen(qsizetype line, qsizetype chunk) const {
+    if (const auto layouts = m_layouts.find(line); layouts != m_layouts.end()) {
+        if (const auto found = layouts->second.find(chunk); found != layouts->second.end())
+            return QColor::fromRgba(found->second.pen);
+    }
+    return TerminalStyles::color(TerminalRunStyle::Base);
 }
 
 void TerminalLineIndex::trimLayouts(qsizetype first, qsizetype last, qsizetype keep) {

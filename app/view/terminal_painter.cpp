@@ -66,8 +66,15 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
                                        int(to - from), selectionFormat});
                 }
             }
-            index.layout(text, line, chunk)
-                .draw(&painter, position + QPointF(index.chunkX(line, chunk), 0), selections, clip);
+            const QTextLayout& layout = index.layout(text, line, chunk);
+            if (const QColor colour = index.layoutPen(line, chunk);
+                painter.pen().color() != colour) {
+                QPen pen = painter.pen();
+                pen.setColor(colour);
+                painter.setPen(pen);
+            }
+            layout.draw(&painter, position + QPointF(index.chunkX(line, chunk), 0), selections,
+                        clip);
         }
         if (frame.selection && frame.selection->first <= lineEnd &&
             lineEnd < frame.selection->second && lineEnd < text.size()) {

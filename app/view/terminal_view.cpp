@@ -110,6 +110,13 @@ QRect TerminalView::viewportRect(const QRectF& textRect) const {
     return textRect.translated(textOrigin()).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+QRect TerminalView::caretRect(const QPointF& caret) const {
+    // The bar is shorter than its row: kept within the row, its margin does
+    // not reach into the row above, which would then be drawn again.
+    const auto row = qsizetype(std::lround(caret.y() / m_index->lineHeight()));
+    return viewportRect(TerminalPainter::cursorBarRect(caret, metrics())) & rowsRect(row, row);
+}
+
 QRect TerminalView::rowsRect(qsizetype first, qsizetype last) const {
     const qreal lineHeight = m_index->lineHeight();
     const qreal top = textOrigin().y() + qreal(first) * lineHeight;
@@ -166,7 +173,7 @@ void TerminalView::setCursorOpacity(qreal opacity) {
     m_cursorOpacity = opacity;
     // A blink step repaints the bar's own rectangle only.
     if (const auto caret = m_paintedCaret ? m_paintedCaret : visibleCaret()) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*caret, metrics())));
+        damage(caretRect(*caret));
     }
 }
 
@@ -290,10 +297,10 @@ void TerminalView::updateCaret() {
         return;
     }
     if (m_paintedCaret) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*m_paintedCaret, metrics())));
+        damage(caretRect(*m_paintedCaret));
     }
     if (caret) {
-        damage(viewportRect(TerminalPainter::cursorBarRect(*caret, metrics())));
+        damage(caretRect(*caret));
     }
 }
 

@@ -178,6 +178,8 @@ private:
     QRect textClip() const;
     QRect viewportRect(const QRectF& textRect) const;
     QRect rowsRect(qsizetype first, qsizetype last) const;
+    // What the cursor bar at a caret point covers, in the viewport.
+    QRect caretRect(const QPointF& caret) const;
     std::optional<QPointF> visibleCaret() const;
     void updateCaret();
     void setSelection(std::optional<std::pair<qsizetype, qsizetype>> selection);

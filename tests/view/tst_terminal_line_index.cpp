@@ -73,7 +73,15 @@ void checkChunks(TerminalLineIndex& index, const QString& text, qsizetype line) 
             formats.append({int(span.start - start) + TerminalLineIndex::layoutLead,
                             int(span.length), TerminalStyles::format(span.style)});
         }
-        QVERIFY2(layout.formats() == formats, qPrintable(u"colours of chunk %1"_s.arg(chunk)));
+        // Drawn in its runs' colours: by their formats, or by the pen when
+        // the whole chunk has one plain colour.
+        if (layout.formats().isEmpty()) {
+            QCOMPARE(formats.size(), 1);
+            QCOMPARE(formats.front().format.properties().size(), 1);
+            QCOMPARE(index.layoutPen(line, chunk), formats.front().format.foreground().color());
+        } else {
+            QVERIFY2(layout.formats() == formats, qPrintable(u"colours of chunk %1"_s.arg(chunk)));
+        }
         laidOut += layout.text().mid(TerminalLineIndex::layoutLead);
         x += layout.lineAt(0).naturalTextWidth();
     }

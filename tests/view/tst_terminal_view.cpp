@@ -491,10 +491,10 @@ private slots:
         PaintRecorder recorder(f.viewport());
         f.model->insertAtCursor(u"P"_s);
         QTRY_VERIFY(!recorder.painted.isEmpty());
+        // The bar's margin stays within its row: the row above is not drawn again.
         const QRect row = f.view->viewport()->rect().intersected(
             QRectF(0, TerminalView::inset + 15 * kLine, f.viewport()->width(), kLine)
-                .toAlignedRect()
-                .adjusted(0, -1, 0, 1));
+                .toAlignedRect());
         QVERIFY2(row.contains(recorder.painted.boundingRect()),
                  qPrintable(u"painted %1,%2 %3x%4"_s.arg(recorder.painted.boundingRect().x())
                                 .arg(recorder.painted.boundingRect().y())
@@ -507,6 +507,75 @@ private slots:
         QTRY_VERIFY(!recorder.painted.isEmpty());
         QVERIFY(recorder.painted.boundingRect().width() <= 6);
         QVERIFY(recorder.painted.boundingRect().height() <= 22);
+    }
+
+    // What reaches the screen after a run of edits is what a full paint of
+    // the same state draws: no damaged pixel left unpainted, no kept layout,
+    // colour or caret out of date.
+    void shownPixelsFollowEdits_data() {
+        QTest::addColumn<QString>("edits"); // one letter a step, see below
+        // a: type "a"; b: Backspace; m: to the middle of the line; e: Enter;
+        // E: "ERROR" at the line's start; w: a wide character; c: a combining
+        // mark; z: a larger font; s: a smaller font
+        QTest::newRow("typing and Backspace") << u"aaaabbab"_s;
+        QTest::newRow("in the middle of a line") << u"maaambb"_s;
+        QTest::newRow("a colour change") << u"aEabbbbbb"_s;
+        QTest::newRow("wide and combined") << u"wacbwb"_s;
+        QTest::newRow("new lines") << u"aeaaeb"_s;
+        QTest::newRow("zoom and type") << u"azaasab"_s;
+    }
+    void shownPixelsFollowEdits() {
+        QFETCH(QString, edits);
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += u"%1 CA1501  DS# FA A9 YA  PEKSHA 0800 1015\n"_s.arg(i);
+        text += u"> AVPEK"_s;
+        Fixture f(text, text.size());
+        const auto shown = [&f] {
+            return f.view->screen()
+                ->grabWindow(f.view->winId())
+                .toImage()
+                .copy(f.viewport()->geometry());
+        };
+        for (const QChar step : edits) {
+            switch (step.unicode()) {
+            case 'a':
+                f.model->insertAtCursor(u"a"_s);
+                break;
+            case 'b':
+                f.model->backspace();
+                break;
+            case 'm':
+                f.model->setCursorOffset(f.model->cursorOffset() - 3);
+                break;
+            case 'e':
+                f.model->newlineAtCursor();
+                break;
+            case 'E': {
+                const qsizetype cursor = f.model->cursorOffset();
+                const QString& content = f.model->terminalContent();
+                f.model->setCursorOffset(content.lastIndexOf(u'\n', cursor - 1) + 1);
+                f.model->insertAtCursor(u"ERROR"_s);
+                f.model->setCursorOffset(cursor + 5);
+                break;
+            }
+            case 'w':
+                f.model->insertAtCursor(u"张"_s);
+                break;
+            case 'c':
+                f.model->insertAtCursor(u"\u0301"_s);
+                break;
+            case 'z':
+                f.view->setFontPixels(f.view->fontPixels() + 5);
+                break;
+            case 's':
+                f.view->setFontPixels(f.view->fontPixels() - 7);
+                break;
+            }
+            QCoreApplication::processEvents();
+            const QImage painted = f.image();
+            QTRY_COMPARE(shown().convertToFormat(painted.format()), painted);
+        }
     }
 
     void controlCharactersAreDrawnAsSymbols_data() {
