@@ -117,11 +117,18 @@ QCoro::Task<std::optional<CommandResponse>> TerminalProvider::runCommand(QString
     }
     QPointer<TerminalProvider> self(this);
     const quint64 pending = m_gateway->addInFlight(command, promptOffset);
-    notify();
-    emit commandSent(command);
+    // The request is started first, and the busy mark and the listeners of the
+    // sent command do their work while it travels. Its answer is taken only
+    // below, after them, so the log still reads SEND before OUTPUT.
+    QCoro::Task<CommandResponse> sending = m_gateway->send(command, [self, command] {
+        if (!self)
+            return;
+        self->notify();
+        emit self->commandSent(command);
+    });
     if (!self)
         co_return std::nullopt;
-    CommandResponse response = co_await m_gateway->send(command);
+    CommandResponse response = co_await std::move(sending);
     if (!self)
         co_return std::nullopt;
     // The caller's closing notification reports this too.

@@ -295,8 +295,8 @@ QNetworkRequest jsonRequest(const QUrl& url) {
 }
 
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,
-                           QByteArray body, std::chrono::milliseconds timeout,
-                           qint64 maxReplyBytes) {
+                           QByteArray body, std::chrono::milliseconds timeout, qint64 maxReplyBytes,
+                           std::function<void()> whileSending) {
     const auto timeoutMs =
         static_cast<int>(std::min<qint64>(timeout.count(), std::numeric_limits<int>::max()));
     // The transfer time-out only measures silence; the deadline below bounds the
@@ -366,6 +366,16 @@ QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByte
         r->abort();
     });
     deadline.start(timeoutMs);
+    // Qt starts a request on the event loop's next turn, and its network
+    // thread then asks this thread for the body: each waits for whatever the
+    // caller does before returning there (a repaint, a flush to the display).
+    // Both are handed over here instead, so the request travels meanwhile. The
+    // buffer bound queued above follows the start, as it would on that turn.
+    QCoreApplication::sendPostedEvents(reply.get(), QEvent::MetaCall);
+    if (whileSending) {
+        whileSending();
+        QCoreApplication::sendPostedEvents(reply.get(), QEvent::MetaCall);
+    }
 
     co_await reply.get();
     deadline.stop();
@@ -430,15 +440,18 @@ QString cleartextRefusal(const QUrl& url) {
 
 QCoro::Task<Exchange> sendConfidential(NetworkAccess network, QNetworkRequest request,
                                        QByteArray verb, QByteArray body,
-                                       std::chrono::milliseconds timeout, qint64 maxReplyBytes) {
+                                       std::chrono::milliseconds timeout, qint64 maxReplyBytes,
+                                       std::function<void()> whileSending) {
     const QString refusal = cleartextRefusal(request.url());
     if (!refusal.isEmpty()) {
+        if (whileSending)
+            whileSending();
         Exchange exchange;
         exchange.error = refusal;
         co_return exchange;
     }
     co_return co_await send(std::move(network), std::move(request), std::move(verb),
-                            std::move(body), timeout, maxReplyBytes);
+                            std::move(body), timeout, maxReplyBytes, std::move(whileSending));
 }
 
 QString tooLargeText(qint64 maxReplyBytes) {

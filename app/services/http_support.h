@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -55,18 +56,25 @@ QNetworkRequest jsonRequest(const QUrl& url);
 // that refuses the connection or has no address with NetworkProxy::unreachableText().
 // The body is read as it arrives; one longer than `maxReplyBytes` is abandoned
 // and the exchange fails with a message saying so. Never throws.
+// The request starts before this returns. `whileSending`, the caller's work
+// that need not wait for the answer, runs then, once, before this returns;
+// afterwards the request takes the body it asks for from this thread at once,
+// instead of on the event loop's next turn after that work.
 QCoro::Task<Exchange> send(NetworkAccess network, QNetworkRequest request, QByteArray verb,
                            QByteArray body, std::chrono::milliseconds timeout,
-                           qint64 maxReplyBytes = kMaxReplyBytes);
+                           qint64 maxReplyBytes = kMaxReplyBytes,
+                           std::function<void()> whileSending = {});
 
 // As send(), for requests that carry what no one else may read (passwords,
 // session ids, keys): a plain http:// address other than this machine fails
 // with cleartextRefusal() before anything is sent. (Plain http:// never goes
 // through a proxy; see NetworkProxy.)
+// `whileSending` runs as for send(), also when the request is refused.
 QCoro::Task<Exchange> sendConfidential(NetworkAccess network, QNetworkRequest request,
                                        QByteArray verb, QByteArray body,
                                        std::chrono::milliseconds timeout,
-                                       qint64 maxReplyBytes = kMaxReplyBytes);
+                                       qint64 maxReplyBytes = kMaxReplyBytes,
+                                       std::function<void()> whileSending = {});
 
 // localhost, 127.0.0.0/8 or ::1.
 bool isLoopbackHost(const QString& host);

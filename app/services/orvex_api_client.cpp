@@ -23,11 +23,12 @@ QCoro::Task<ConnectResponse> OrvexApiClient::connect(ConnectRequest request) {
     co_return reply_readers::readConnectReply(exchange);
 }
 
-QCoro::Task<CommandResponse> OrvexApiClient::sendCommand(CommandRequest request) {
+QCoro::Task<CommandResponse> OrvexApiClient::sendCommand(CommandRequest request,
+                                                         std::function<void()> whileSending) {
     const QUrl url(m_baseUrl + QStringLiteral("/command"));
-    const http::Exchange exchange =
-        co_await http::sendConfidential(m_http, http::jsonRequest(url), "POST",
-                                        http::dump(request.toJson()), m_timeout, m_maxReplyBytes);
+    const http::Exchange exchange = co_await http::sendConfidential(
+        m_http, http::jsonRequest(url), "POST", http::dump(request.toJson()), m_timeout,
+        m_maxReplyBytes, std::move(whileSending));
     co_return reply_readers::readCommandReply(exchange);
 }
 

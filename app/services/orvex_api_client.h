@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -38,7 +39,9 @@ public:
 
     // Never throws: every failure becomes success=false with a message.
     QCoro::Task<ConnectResponse> connect(ConnectRequest request);
-    QCoro::Task<CommandResponse> sendCommand(CommandRequest request);
+    // `whileSending` runs once the request has started (see http::send).
+    QCoro::Task<CommandResponse> sendCommand(CommandRequest request,
+                                             std::function<void()> whileSending = {});
     // Throws GatewayTransportError on a transport failure; status and body are ignored.
     QCoro::Task<void> disconnect(QString sessionId);
     // The banner text; empty on every failure.

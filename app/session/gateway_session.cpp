@@ -114,10 +114,11 @@ QList<GatewaySession::InFlight> GatewaySession::inFlight() const {
     return entries;
 }
 
-QCoro::Task<CommandResponse> GatewaySession::send(QString command) {
+QCoro::Task<CommandResponse> GatewaySession::send(QString command,
+                                                  std::function<void()> whileSending) {
     const std::shared_ptr<OrvexApiClient> client = m_client;
     // A named request: GCC 12 destroys an aggregate temporary inside a
     // co_await expression twice.
     CommandRequest request{m_sessionId.value_or(QString()), std::move(command)};
-    co_return co_await client->sendCommand(request);
+    co_return co_await client->sendCommand(request, std::move(whileSending));
 }

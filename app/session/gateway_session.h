@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     bool isPromptInFlight(qsizetype promptOffset) const;
     QList<InFlight> inFlight() const;
     // Sends `command` on the current session; the caller checked there is one.
-    QCoro::Task<CommandResponse> send(QString command);
+    // `whileSending` runs once the request has started, before this returns.
+    QCoro::Task<CommandResponse> send(QString command, std::function<void()> whileSending = {});
 
 private:
     struct Entry {

@@ -1,5 +1,6 @@
 #include "provider_fixture.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +33,9 @@ private slots:
     void pendingLineIsNotSentTwice();
     void pendingLineFollowsEdits_data();
     void pendingLineFollowsEdits();
+    void sentBeforeItsAnswer_data();
+    void sentBeforeItsAnswer();
+    void modelDroppedAsItsCommandGoesOut();
 
 private:
     std::unique_ptr<TestGatewayServer> m_server;
@@ -453,6 +457,61 @@ void TstTerminalCommands::pendingLineFollowsEdits() {
         QVERIFY(p.isLinePending(expectedPrompt + 2));
     QCoro::waitFor(std::move(sending));
     QVERIFY(p.pendingCommands().isEmpty());
+}
+
+void TstTerminalCommands::sentBeforeItsAnswer_data() {
+    QTest::addColumn<bool>("gatewayGone");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("answered") << false << QStringLiteral("DA-ANSWER");
+    QTest::newRow("gateway gone") << true << QStringLiteral("ERROR: Command failed: ");
+}
+
+void TstTerminalCommands::sentBeforeItsAnswer() {
+    QFETCH(bool, gatewayGone);
+    QFETCH(QString, output);
+
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"DA-ANSWER","message":null})"));
+    if (gatewayGone)
+        m_server.reset();
+    m_provider->insertAtCursor(QStringLiteral("DA"));
+    // What the log, the busy mark and the record panel see, in order.
+    QStringList seen;
+    connect(m_provider.get(), &TerminalProvider::changed, this, [&] {
+        seen.append(
+            QStringLiteral("changed, %1 pending").arg(m_provider->pendingCommands().size()));
+    });
+    connect(m_provider.get(), &TerminalProvider::commandSent, this,
+            [&](const QString& command) { seen.append(QStringLiteral("sent ") + command); });
+    connect(m_provider.get(), &TerminalProvider::outputWritten, this,
+            [&](const QString& text) { seen.append(QStringLiteral("output ") + text); });
+
+    QCoro::waitFor(m_provider->sendCommand());
+
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen.mid(0, 3),
+             (QStringList{QStringLiteral("changed, 1 pending"), QStringLiteral("sent DA"),
+                          QStringLiteral("changed, 0 pending")}));
+    QVERIFY2(seen[3].startsWith(QStringLiteral("output ") + output), qPrintable(seen[3]));
+}
+
+void TstTerminalCommands::modelDroppedAsItsCommandGoesOut() {
+    m_server->reply("POST", apiPath("command"),
+                    json(R"({"success":true,"text":"DA-ANSWER","message":null})"));
+    m_provider->insertAtCursor(QStringLiteral("DA"));
+    // A listener that closes the area the command was typed in, at once.
+    connect(m_provider.get(), &TerminalProvider::commandSent, this,
+            [this] { delete m_provider.release(); });
+    QPointer<TerminalProvider> model(m_provider.get());
+
+    QCoro::Task<void> sending = model->sendCommand();
+    QVERIFY(!model);
+    QCoro::waitFor(std::move(sending));
+
+    // The request had started and still arrives; its answer, with no model
+    // left, is dropped.
+    QTRY_COMPARE(requestsTo(*m_server, "command").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstTerminalCommands)

@@ -6,7 +6,14 @@
 #include <QCoroTask>
 #include <QRandomGenerator>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using testsupport::ScriptedReply;
@@ -60,6 +67,91 @@ QByteArray commandAnswerOfSize(qsizetype size, char fill = 'x') {
 
 constexpr qint64 kMiB = 1024 * 1024;
 
+// An HTTP server on 127.0.0.1 that takes one request on its own thread and
+// tells whether it arrived while the test's thread was away from its event
+// loop. Plain sockets: nothing of Qt's in the way.
+class OneRequestServer {
+public:
+    OneRequestServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~OneRequestServer() {
+        // Unblocks the thread, in accept() or with a request that never came whole.
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (const int connection = m_connection; connection >= 0)
+            ::shutdown(connection, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_port); }
+    bool waitForConnection(std::chrono::milliseconds limit) { return wait(m_connected, limit); }
+    bool waitForRequest(std::chrono::milliseconds limit) { return wait(m_received, limit); }
+    QByteArray request() const {
+        std::lock_guard lock(m_mutex);
+        return m_request;
+    }
+
+private:
+    bool wait(const std::atomic<bool>& flag, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!flag && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return flag;
+    }
+    void serve() {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        m_connection = connection;
+        m_connected = true;
+        QByteArray bytes;
+        char buffer[4096];
+        qsizetype headerEnd = -1;
+        qsizetype needed = -1;
+        while (needed < 0 || bytes.size() < needed) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            bytes.append(buffer, got);
+            if (headerEnd < 0 && (headerEnd = bytes.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = bytes.toLower().indexOf("content-length:");
+                needed = headerEnd + 4 + (at < 0 ? 0 : bytes.mid(at + 15, 12).trimmed().toInt());
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_request = bytes;
+        }
+        m_received = true;
+        const QByteArray body = R"({"success":true,"text":"OK"})";
+        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        ::close(connection);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<int> m_connection{-1};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_received{false};
+    mutable std::mutex m_mutex;
+    QByteArray m_request;
+};
+
 } // namespace
 
 class TstOrvexApiClient : public QObject {
@@ -87,6 +179,9 @@ private slots:
     void endlessReplyKeepsMemoryBounded();
     void longLineAnswerArrivesWhole();
     void failureBodyIsCutInTheMessage();
+    void whileSendingRunsOnceBeforeSendReturns_data();
+    void whileSendingRunsOnceBeforeSendReturns();
+    void commandGoesOutWhileThisThreadIsBusy();
 };
 
 // Shared columns: status, content type, body of the answer.
@@ -543,6 +638,71 @@ void TstOrvexApiClient::failureBodyIsCutInTheMessage() {
     QCOMPARE(optional(response.message),
              QVariant(QStringLiteral("HTTP 502: ") + QString(4096, QLatin1Char('a')) +
                       QStringLiteral("…")));
+}
+
+void TstOrvexApiClient::whileSendingRunsOnceBeforeSendReturns_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("messagePrefix");
+
+    QTest::newRow("answered") << QStringLiteral("server") << true << QString();
+    QTest::newRow("nothing listens")
+        << QStringLiteral("closed") << false << QStringLiteral("Command failed: ");
+    // Refused before anything is sent: the task is done before it returns.
+    QTest::newRow("plain http to another machine")
+        << QStringLiteral("http://192.0.2.10:8787/api/v1") << false
+        << QStringLiteral("Command failed: ");
+}
+
+void TstOrvexApiClient::whileSendingRunsOnceBeforeSendReturns() {
+    QFETCH(QString, where);
+    QFETCH(bool, success);
+    QFETCH(QString, messagePrefix);
+
+    TestGatewayServer server;
+    server.reply("POST", "/api/v1/command",
+                 {200, "application/json", R"({"success":true,"text":"OK"})", {}});
+    const QString base = where == QLatin1String("server")   ? server.baseUrl()
+                         : where == QLatin1String("closed") ? closedBaseUrl()
+                                                            : where;
+    OrvexApiClient client(base);
+
+    int calls = 0;
+    QCoro::Task<CommandResponse> sending =
+        client.sendCommand({QStringLiteral("S1"), QStringLiteral("DA")}, [&calls] { ++calls; });
+    QCOMPARE(calls, 1);
+    const CommandResponse response = QCoro::waitFor(std::move(sending));
+
+    QCOMPARE(calls, 1);
+    QCOMPARE(response.success, success);
+    if (!success) {
+        QVERIFY(response.message);
+        QVERIFY2(response.message->startsWith(messagePrefix), qPrintable(*response.message));
+    }
+}
+
+void TstOrvexApiClient::commandGoesOutWhileThisThreadIsBusy() {
+    OneRequestServer server;
+    OrvexApiClient client(server.baseUrl());
+
+    // The caller's work after Enter (a repaint, a flush) keeps this thread
+    // from its event loop; the request must not wait for it to come back.
+    bool connected = false;
+    QCoro::Task<CommandResponse> sending =
+        client.sendCommand({QStringLiteral("S1"), QStringLiteral("AV PEKSHA")}, [&] {
+            connected = server.waitForConnection(5s);
+            // Long enough for the network thread to ask for the body.
+            std::this_thread::sleep_for(200ms);
+        });
+    QVERIFY(connected);
+    QVERIFY(server.waitForRequest(5s));
+    const QByteArray request = server.request();
+    QVERIFY2(request.startsWith("POST /api/v1/command "), request.constData());
+    QVERIFY2(request.endsWith(R"({"session_id":"S1","cmd":"AV PEKSHA"})"), request.constData());
+
+    const CommandResponse response = QCoro::waitFor(std::move(sending));
+    QVERIFY(response.success);
+    QCOMPARE(optional(response.text), QVariant(QStringLiteral("OK")));
 }
 
 QTEST_GUILESS_MAIN(TstOrvexApiClient)
