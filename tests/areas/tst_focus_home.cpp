@@ -1,6 +1,7 @@
 // The keys come home: whatever of the window closes, the terminal of the area
 // in front has them again, so a command typed next lands there.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>

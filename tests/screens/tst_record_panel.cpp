@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoroTask>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
