@@ -90,6 +90,8 @@ public:
     bool isLinePending(qsizetype offset) const;
     // A connect is waiting for the gateway.
     bool isConnecting() const { return m_gateway->isConnecting(); }
+    // A disconnect of the current session is on its way.
+    bool isDisconnecting() const { return m_gateway->isClosing(); }
     // The assistant's commands wait for the operator instead of running at once.
     bool confirmAssistantCommands() const { return m_desk->assistant().confirmCommands(); }
     // Proposed commands not yet placed on a prompt line, next first.

@@ -43,6 +43,7 @@ public:
     bool isConnected() const { return m_isConnected; }
     const std::optional<QString>& sessionId() const { return m_sessionId; }
     bool isConnecting() const { return m_connectsRunning > 0; }
+    bool isClosing() const { return m_sessionId && m_closing.contains(*m_sessionId); }
 
     // Opens a session. The answer's session replaces the current one, which is
     // then closed at the gateway (unless a disconnect is closing it already);

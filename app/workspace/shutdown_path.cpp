@@ -86,6 +86,10 @@ QCoro::Task<void> ShutdownPath::endSession(QPointer<TerminalProvider> model) {
     // The session a running connect opens is ended too, not left at the gateway.
     while (model && model->isConnecting())
         co_await nextReport(model);
+    // A disconnect already on its way (the area was closed just before) is
+    // waited for, not sent a second time.
+    while (model && model->isDisconnecting())
+        co_await nextReport(model);
     if (model && model->sessionId())
         co_await model->disconnect(); // swallows a gateway that cannot be reached
 }

@@ -368,9 +368,17 @@ private slots:
         QVERIFY(!tabs->tabButton(0, QTabBar::RightSide));
     }
 
-    // Closing an area ends its own session only; closing the window ends the rest.
+    // Closing an area ends its own session only; closing the window ends the
+    // rest, once each, also while the closed area's disconnect is still out.
+    void closingAnAreaEndsItsSessionOnly_data() {
+        QTest::addColumn<int>("disconnectDelayMs");
+        QTest::newRow("area's disconnect answered") << 0;
+        QTest::newRow("area's disconnect still out") << 400;
+    }
     void closingAnAreaEndsItsSessionOnly() {
+        QFETCH(int, disconnectDelayMs);
         Gateway gateway;
+        gateway.disconnectDelayMs = disconnectDelayMs;
         Window w(ini(), gateway.server.baseUrl(), std::make_shared<InMemoryCredentialStore>());
         w.areas()->newArea();
         w.areas()->newArea();
