@@ -47,8 +47,7 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     auto credentials =
         std::make_shared<HeldCredentialStore>(std::make_shared<KeychainCredentialStore>());
     auto desk = std::make_shared<Desk>(preferences, credentials);
-    auto* root =
-        new OrvexApp(std::move(factory), std::move(preferences), std::move(desk), parent);
+    auto* root = new OrvexApp(std::move(factory), std::move(preferences), std::move(desk), parent);
     FirstFrameWatch::after(root, [app, credentials] {
         if (app)
             app->setWindowIcon(Theme::windowIcon());

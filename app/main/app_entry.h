@@ -12,7 +12,7 @@ extern "C" {
 // argc/argv: the program's arguments after the program path, UTF-8. `parent`
 // may be null: the root is then a window of its own.
 __attribute__((visibility("default"))) QWidget* sablo_app_main(QWidget* parent, int argc,
-                                                                const char* const* argv);
+                                                               const char* const* argv);
 
 // The host's link-opener plugin hands the app its two operations; they replace
 // the default opener. Each returns non-zero for yes.

@@ -8,9 +8,8 @@
 #include <cmath>
 #include <iostream>
 
-std::unique_ptr<ViewController> ViewController::create(int width, int height,
-                                                       std::unique_ptr<Engine> engine,
-                                                       QWidget* host) {
+std::unique_ptr<ViewController>
+ViewController::create(int width, int height, std::unique_ptr<Engine> engine, QWidget* host) {
     if (!engine) {
         std::cerr << "Failed to create view controller." << std::endl;
         return nullptr;

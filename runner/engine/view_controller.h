@@ -17,9 +17,8 @@ public:
     // window it is embedded in, or null), then runs the engine (loading the
     // app), whose root is built inside the view; null on failure, after
     // writing the reason to standard error.
-    static std::unique_ptr<ViewController> create(int width, int height,
-                                                  std::unique_ptr<Engine> engine,
-                                                  QWidget* host = nullptr);
+    static std::unique_ptr<ViewController>
+    create(int width, int height, std::unique_ptr<Engine> engine, QWidget* host = nullptr);
     ~ViewController();
 
     Engine* engine() const { return m_engine.get(); }
