@@ -32,8 +32,8 @@ bool HostWindow::AfterOpen() {
     }
     m_closing = false;
     const QRect frame = ClientArea();
-    m_viewController =
-        ViewController::create(frame.width(), frame.height(), std::make_unique<Engine>(m_project));
+    m_viewController = ViewController::create(frame.width(), frame.height(),
+                                              std::make_unique<Engine>(m_project), windowHandle());
     if (!m_viewController || !m_viewController->engine() || !m_viewController->view()) {
         return false;
     }

@@ -81,7 +81,9 @@ void Win32Window::EmbedChild(QWidget* child) {
     if (!m_windowHandle || child == nullptr) {
         return;
     }
-    child->setParent(m_windowHandle);
+    // A child made inside the window stays: reparenting restyles its whole tree.
+    if (child->parentWidget() != m_windowHandle)
+        child->setParent(m_windowHandle);
     child->setGeometry(m_windowHandle->rect());
     child->show();
     child->setFocus();

@@ -12,10 +12,12 @@
 #include "screens/terminal/terminal_screen_state.h"
 #include "style/theme.h"
 
+// The parts are made inside the host: with the app's style sheet, every
+// widget moved into another parent is styled again, with all it holds.
 AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
-    : QWidget(parent), m_barsBox(new QWidget), m_front(new FrontKeyMap(m_barsBox, this)),
-      m_bars(new ScreenBars(m_front->keys(), this)), m_bar(new AreaBar(keys)),
-      m_splitter(new QSplitter) {
+    : QWidget(parent), m_barsBox(new QWidget(this)), m_front(new FrontKeyMap(m_barsBox, this)),
+      m_bars(new ScreenBars(m_front->keys(), this)), m_bar(new AreaBar(keys, this)),
+      m_splitter(new QSplitter(this)) {
     setObjectName(QStringLiteral("areaHost"));
     m_barsBox->setObjectName(QStringLiteral("screenBars"));
     auto* bars = new QVBoxLayout(m_barsBox);
@@ -44,7 +46,8 @@ AreaHost::~AreaHost() {
 }
 
 void AreaHost::addArea(int id, TerminalScreen* screen) {
-    auto* pane = new AreaPane(id, screen);
+    // In the splitter before the screen goes in: the screen moves once.
+    auto* pane = new AreaPane(id, screen, m_splitter);
     pane->hide();
     m_splitter->addWidget(pane);
     m_panes.insert(id, pane);

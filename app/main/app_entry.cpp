@@ -30,7 +30,7 @@ constexpr std::chrono::seconds kCredentialHoldLimit{1};
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
                 const std::function<void(const QString&)>& report, OrvexApp::ModelFactory factory,
-                const QStringList& arguments) {
+                const QStringList& arguments, QWidget* parent) {
     PlatformRegistration::runAll(registrations, report);
     // Opened once the registrations have chosen the store's place and format.
     auto preferences =
@@ -47,7 +47,7 @@ OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
     auto credentials =
         std::make_shared<HeldCredentialStore>(std::make_shared<KeychainCredentialStore>());
     auto desk = std::make_shared<Desk>(preferences, credentials);
-    auto* root = new OrvexApp(std::move(factory), std::move(preferences), std::move(desk));
+    auto* root = new OrvexApp(std::move(factory), std::move(preferences), std::move(desk), parent);
     FirstFrameWatch::after(root, [app, credentials] {
         if (app)
             app->setWindowIcon(Theme::windowIcon());
@@ -72,8 +72,8 @@ constexpr std::chrono::seconds kHandOverLimit{5};
 
 // The engine needs a root view even from a start that ends at once: this one
 // never shows, and the program ends with `code` as soon as its event loop runs.
-QWidget* endWithoutWindow(int code) {
-    auto* root = new QWidget;
+QWidget* endWithoutWindow(QWidget* parent, int code) {
+    auto* root = new QWidget(parent);
     QMetaObject::invokeMethod(
         root,
         [root, code] {
@@ -93,7 +93,7 @@ bool bringRootToFront(const QStringList&) {
 
 } // namespace
 
-extern "C" QWidget* sablo_app_main(int argc, const char* const* argv) {
+extern "C" QWidget* sablo_app_main(QWidget* parent, int argc, const char* const* argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
@@ -118,11 +118,11 @@ extern "C" QWidget* sablo_app_main(int argc, const char* const* argv) {
         case SingleInstance::Answer::Raised:
             report(QStringLiteral("Sablo already runs on these settings; its window is in front "
                                   "now."));
-            return endWithoutWindow(0);
+            return endWithoutWindow(parent, 0);
         case SingleInstance::Answer::NoAnswer:
             report(QStringLiteral("Sablo already runs on these settings but does not answer; no "
                                   "second copy is started. Try again once it has ended."));
-            return endWithoutWindow(1);
+            return endWithoutWindow(parent, 1);
         case SingleInstance::Answer::Claimed:
             break;
         }
@@ -131,7 +131,7 @@ extern "C" QWidget* sablo_app_main(int argc, const char* const* argv) {
 
     s_closing = false;
     // The registrations have run above.
-    s_root = AppStart::start({}, report, {}, arguments);
+    s_root = AppStart::start({}, report, {}, arguments, parent);
     instance->setActivation(bringRootToFront);
     // Released with the root, when the engine ends the app.
     instance.release()->setParent(s_root);

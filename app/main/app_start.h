@@ -9,11 +9,13 @@
 #include "main/platform_registration.h"
 
 // The start of the app behind the entry point: registrations, interface language,
-// theme, root view. `arguments` are the program's (`--lang en`).
+// theme, root view (built inside `parent` when one is given). `arguments` are the
+// program's (`--lang en`).
 namespace AppStart {
 
 OrvexApp* start(const std::vector<PlatformRegistration>& registrations,
                 const std::function<void(const QString&)>& report,
-                OrvexApp::ModelFactory factory = {}, const QStringList& arguments = {});
+                OrvexApp::ModelFactory factory = {}, const QStringList& arguments = {},
+                QWidget* parent = nullptr);
 
 } // namespace AppStart

@@ -24,7 +24,7 @@ Engine::~Engine() {
     delete m_rootView.data();
 }
 
-bool Engine::run() {
+bool Engine::run(QWidget* parent) {
     // Relative paths are taken from the program's folder, not the working directory.
     const QString base = QCoreApplication::applicationDirPath();
     const QString path = QDir(base).filePath(QString::fromStdString(m_project.aotLibraryPath));
@@ -34,7 +34,7 @@ bool Engine::run() {
                   << m_library->errorString().toStdString() << std::endl;
         return false;
     }
-    using EntryPoint = QWidget* (*)(int, const char* const*);
+    using EntryPoint = QWidget* (*)(QWidget*, int, const char* const*);
     const char* entryName =
         m_project.entrypoint.empty() ? "sablo_app_main" : m_project.entrypoint.c_str();
     auto entry = reinterpret_cast<EntryPoint>(m_library->resolve(entryName));
@@ -46,7 +46,7 @@ bool Engine::run() {
     for (const std::string& argument : m_project.entrypointArguments) {
         argv.push_back(argument.c_str());
     }
-    m_rootView = entry(static_cast<int>(argv.size()), argv.data());
+    m_rootView = entry(parent, static_cast<int>(argv.size()), argv.data());
     return m_rootView != nullptr;
 }
 

@@ -34,8 +34,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Loads the app and runs its entry point; false when either fails.
-    bool run();
+    // Loads the app and runs its entry point, which builds the root view
+    // inside `parent`; false when either fails.
+    bool run(QWidget* parent = nullptr);
     QWidget* rootView() const;
 
     PluginRegistrar* registrarForPlugin(const std::string& name);

@@ -11,9 +11,13 @@
 EngineView::EngineView(Engine* engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* root = engine->rootView()) {
-        layout->addWidget(root);
-    }
+    holdRootView();
+}
+
+void EngineView::holdRootView() {
+    QWidget* root = m_engine->rootView();
+    if (root && layout()->indexOf(root) < 0)
+        layout()->addWidget(root);
 }
 
 void EngineView::drawFrame() {

@@ -8,17 +8,25 @@
 #include <cmath>
 #include <iostream>
 
-std::unique_ptr<ViewController> ViewController::create(int width, int height,
-                                                       std::unique_ptr<Engine> engine) {
-    if (!engine || !engine->run()) {
+std::unique_ptr<ViewController>
+ViewController::create(int width, int height, std::unique_ptr<Engine> engine, QWidget* host) {
+    if (!engine) {
         std::cerr << "Failed to create view controller." << std::endl;
         return nullptr;
     }
     std::unique_ptr<ViewController> controller(new ViewController());
     controller->m_engine = std::move(engine);
-    controller->m_view = new EngineView(controller->m_engine.get());
+    // The view first, in its window and at its size: the app's widgets are
+    // then made where they stay, and an app-wide style sheet styles them once
+    // instead of again at every reparenting.
+    controller->m_view = new EngineView(controller->m_engine.get(), host);
     const qreal ratio = controller->m_view->devicePixelRatioF();
     controller->m_view->resize(static_cast<int>(width / ratio), static_cast<int>(height / ratio));
+    if (!controller->m_engine->run(controller->m_view.data())) {
+        std::cerr << "Failed to create view controller." << std::endl;
+        return nullptr; // the view goes before the engine
+    }
+    controller->m_view->holdRootView();
     return controller;
 }
 

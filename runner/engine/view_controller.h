@@ -13,10 +13,12 @@ class QScreen;
 // Owns the engine and its view; the host holds one per window.
 class ViewController {
 public:
-    // Runs the engine (loading the app) and builds its view of the given size in
-    // physical pixels; null on failure, after writing the reason to standard error.
-    static std::unique_ptr<ViewController> create(int width, int height,
-                                                  std::unique_ptr<Engine> engine);
+    // Builds the view of the given size in physical pixels inside `host` (the
+    // window it is embedded in, or null), then runs the engine (loading the
+    // app), whose root is built inside the view; null on failure, after
+    // writing the reason to standard error.
+    static std::unique_ptr<ViewController>
+    create(int width, int height, std::unique_ptr<Engine> engine, QWidget* host = nullptr);
     ~ViewController();
 
     Engine* engine() const { return m_engine.get(); }

@@ -54,6 +54,15 @@ QString segmentRow(const QAbstractItemModel* model) {
     return {};
 }
 
+// The widget Tab moves to from `from`, by the window's focus chain.
+QWidget* nextTabStop(QWidget* from) {
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !from->isAncestorOf(w))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestRecordPanel : public QObject {
@@ -64,6 +73,8 @@ private slots:
     void cleanup();
 
     void hiddenUntilTheFirstRecordDisplay();
+    void itsWidgetsComeWhenFirstNeeded_data();
+    void itsWidgetsComeWhenFirstNeeded();
     void sellNamesEndShowLocatorAndConfirmedSeats();
     void cancelFromThePanelPlacesTheEntryThenUpdates();
     void anotherKindOfAnswerMarksItNotRefreshed();
@@ -137,6 +148,54 @@ void TestRecordPanel::hiddenUntilTheFirstRecordDisplay() {
     QCOMPARE(panel()->announcement(), QStringLiteral("记录已更新"));
     // The terminal keeps the keys; the panel does not take them by showing.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_screen->state()->terminalView()));
+}
+
+void TestRecordPanel::itsWidgetsComeWhenFirstNeeded_data() {
+    QTest::addColumn<bool>("byShortcut");
+    QTest::addColumn<bool>("treeTakesTheKeys");
+    QTest::newRow("the panel's shortcut") << true << true;
+    QTest::newRow("a record display") << false << false;
+}
+
+// Made only when wanted, the panel is then whole: in the accessibility tree,
+// after the terminal in the Tab order, with the keys where they belong.
+void TestRecordPanel::itsWidgetsComeWhenFirstNeeded() {
+    QFETCH(bool, byShortcut);
+    QFETCH(bool, treeTakesTheKeys);
+    TerminalView* view = m_screen->state()->terminalView();
+    QVERIFY(!panel()->isBuilt());
+    QVERIFY(!m_screen->findChild<QTreeView*>(QStringLiteral("recordTree")));
+    type(QStringLiteral("AV PEKSHA/20DEC"));
+    QVERIFY(!panel()->isBuilt());
+
+    if (byShortcut)
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        type(QStringLiteral("RT K3VN8D"));
+
+    auto* tree = m_screen->findChild<QTreeView*>(QStringLiteral("recordTree"));
+    QVERIFY(tree);
+    QVERIFY(panel()->isVisible());
+    QVERIFY(tree->isVisible());
+    QVERIFY(panel()->isAncestorOf(nextTabStop(view)));
+    QWidget* expected = treeTakesTheKeys ? static_cast<QWidget*>(tree) : view;
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(panel());
+    QVERIFY(shown);
+    QStringList names;
+    for (int i = 0; i < shown->childCount(); ++i) {
+        if (QAccessibleInterface* child = shown->child(i);
+            child && child->role() == QAccessible::Tree)
+            names.append(child->text(QAccessible::Name));
+    }
+    QCOMPARE(names, QStringList{QStringLiteral("订座记录")});
+    if (!byShortcut)
+        QCOMPARE(panel()->announcement(), QStringLiteral("记录已更新"));
+    // Closed again, the keys come home to the terminal.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(panel()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
 }
 
 void TestRecordPanel::sellNamesEndShowLocatorAndConfirmedSeats() {

@@ -67,7 +67,8 @@ RecordPanel::RecordPanel(TerminalProvider* model, KeyMap* keys, TerminalFocus* f
     m_tree = new RecordTreeModel(this);
     m_recent = new RecentRecordsModel(this);
     m_print = new ItineraryPrint(model, this, this);
-    build();
+    setMinimumWidth(kPanelWidth * 2 / 3);
+    resize(kPanelWidth, height());
     m_wanted = model->prefs()->getString(visibleKey).value_or(QString()) != u"false";
     hide();
 
@@ -90,9 +91,24 @@ RecordPanel::RecordPanel(TerminalProvider* model, KeyMap* keys, TerminalFocus* f
     refresh(false);
 }
 
+void RecordPanel::ensureBuilt() {
+    if (isBuilt())
+        return;
+    build();
+    refresh(false);
+}
+
+QTreeView* RecordPanel::treeView() {
+    ensureBuilt();
+    return m_treeView;
+}
+
+QListView* RecordPanel::recentView() {
+    ensureBuilt();
+    return m_recentView;
+}
+
 void RecordPanel::build() {
-    setMinimumWidth(kPanelWidth * 2 / 3);
-    resize(kPanelWidth, height());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
@@ -182,6 +198,9 @@ void RecordPanel::build() {
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::color(Theme::grey).name()));
     column->addWidget(m_status);
     setFocusProxy(m_treeView);
+    // Tab goes from the terminal to the record.
+    if (QWidget* terminal = m_focus ? m_focus->view() : nullptr)
+        QWidget::setTabOrder(terminal, m_treeView);
 }
 
 void RecordPanel::setClock(std::function<QDateTime()> clock) {
@@ -194,6 +213,10 @@ QSize RecordPanel::sizeHint() const {
 }
 
 void RecordPanel::showTree() {
+    if (!isBuilt()) {
+        m_tree->setRecord(m_follower->record(), m_clock());
+        return;
+    }
     const int current = m_treeView->currentIndex().data(RecordTreeModel::ElementNumberRole).toInt();
     m_tree->setRecord(m_follower->record(), m_clock());
     m_treeView->expandAll();
@@ -202,17 +225,24 @@ void RecordPanel::showTree() {
         m_treeView->setCurrentIndex(again);
 }
 
-bool RecordPanel::isStaleShown() const {
+bool RecordPanel::isStaleShown() {
+    ensureBuilt();
     return !m_stale->isHidden();
 }
 
-QString RecordPanel::announcement() const {
+QString RecordPanel::announcement() {
+    ensureBuilt();
     return m_status->text();
 }
 
 void RecordPanel::refresh(bool displayed) {
     const std::optional<BookingRecordModel>& record = m_follower->record();
+    // A record display is when the panel is wanted: it is read out, and shown.
+    if (displayed && record)
+        ensureBuilt();
     showTree();
+    if (!isBuilt())
+        return;
     if (!record)
         m_locator->setText(tr("无记录"));
     else if (record->locator.isEmpty())
@@ -240,6 +270,8 @@ void RecordPanel::announce(const QString& text) {
 }
 
 void RecordPanel::updateActions() {
+    if (!isBuilt())
+        return;
     const std::optional<BookingRecordModel>& record = m_follower->record();
     const QModelIndex current = m_treeView->currentIndex();
     const int number = current.data(RecordTreeModel::ElementNumberRole).toInt();
@@ -270,6 +302,7 @@ void RecordPanel::retrieveAgain() {
 }
 
 void RecordPanel::cancelSelectedElement() {
+    ensureBuilt();
     updateActions();
     if (!m_cancel->isEnabled())
         return;
@@ -304,7 +337,7 @@ void RecordPanel::toggle() {
     m_wanted = show;
     storeVisible(show);
     if (show)
-        m_treeView->setFocus(Qt::ShortcutFocusReason);
+        treeView()->setFocus(Qt::ShortcutFocusReason);
     else if (m_focus)
         m_focus->ensureFocus();
 }
@@ -316,7 +349,7 @@ void RecordPanel::switchPane() {
         if (m_focus)
             m_focus->ensureFocus();
     } else {
-        m_treeView->setFocus(Qt::ShortcutFocusReason);
+        treeView()->setFocus(Qt::ShortcutFocusReason);
     }
 }
 
@@ -334,6 +367,8 @@ void RecordPanel::storeVisible(bool visible) {
 }
 
 void RecordPanel::setVisible(bool visible) {
+    if (visible)
+        ensureBuilt();
     QWidget::setVisible(visible);
     if (m_keys)
         m_keys->setRecordPanelShown(!isHidden());

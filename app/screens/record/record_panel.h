@@ -5,7 +5,9 @@
 // an element, copy the locator, the itinerary to copy or print) and the
 // records seen lately. Hidden until the first record display, shown or hidden
 // with the key map's command, the choice remembered. Entries are placed
-// behind the prompt for the operator to send, never sent from here.
+// behind the prompt for the operator to send, never sent from here. Its
+// widgets are made when it is first shown or asked for: most screens never
+// show a record, and the first frame does not need them.
 
 #include <QDateTime>
 #include <QPointer>
@@ -38,12 +40,14 @@ public:
 
     RecordFollower* follower() const { return m_follower; }
     RecordTreeModel* treeModel() const { return m_tree; }
-    QTreeView* treeView() const { return m_treeView; }
-    QListView* recentView() const { return m_recentView; }
+    QTreeView* treeView();
+    QListView* recentView();
     // "未刷新" while an entry may have changed the record since its display.
-    bool isStaleShown() const;
+    bool isStaleShown();
     // What a screen reader was told last ("记录已更新").
-    QString announcement() const;
+    QString announcement();
+    // The widgets have been made (shown once, or asked for).
+    bool isBuilt() const { return m_treeView != nullptr; }
     ItineraryPrint* itineraryPrint() const { return m_print; }
 
     // The clock the time-limit warning reads; tests set their own.
@@ -68,6 +72,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Makes the widgets the first time; the state they show is brought up to date.
+    void ensureBuilt();
     void build();
     void refresh(bool displayed);
     void showTree();

@@ -92,7 +92,6 @@ void TerminalScreenState::build() {
     row->setStretchFactor(0, 1);
     row->setStretchFactor(1, 0);
     column->addWidget(row, 1);
-    QWidget::setTabOrder(m_view, m_recordPanel->treeView());
     column->addWidget(m_frameProbe);
 
     connect(m_view, &TerminalView::primaryTapped, m_focus, &TerminalFocus::ensureFocus);

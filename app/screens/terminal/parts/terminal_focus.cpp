@@ -42,6 +42,10 @@ void TerminalFocus::showCursor() {
     m_view->setCursorOpacity(m_view->hasFocus() ? blink : blink * inactiveBrightness);
 }
 
+QWidget* TerminalFocus::view() const {
+    return m_view.data();
+}
+
 void TerminalFocus::ensureFocus() {
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QVariantAnimation;
+class QWidget;
 class TerminalView;
 
 // The keyboard focus of the terminal view and the cursor's blink. A view
@@ -20,6 +21,8 @@ public:
 
     // Gives the keyboard focus back to the terminal view and restarts the blink.
     void ensureFocus();
+    // The terminal view whose focus this keeps.
+    QWidget* view() const;
     // The bar fades in once and then stays visible.
     void restartCursorBlink();
 
