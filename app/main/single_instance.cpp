@@ -165,7 +165,12 @@ QCoro::Task<SingleInstance::Answer> SingleInstance::handOver(QStringList argumen
             const QByteArray answer = co_await readLine(&socket, 64, deadline);
             if (answer == kRaised)
                 co_return Answer::Raised;
-            if (answer != kClosing)
+            // Hung up without a word before the limit: it ended while this
+            // asked, so this start tries again as for one that is closing.
+            const bool hungUp = answer.isEmpty() &&
+                                socket.state() != QLocalSocket::ConnectedState &&
+                                left(deadline) > 0ms;
+            if (answer != kClosing && !hungUp)
                 co_return Answer::NoAnswer;
         }
         // Ending, or between its lock and its socket: try again in a moment;
