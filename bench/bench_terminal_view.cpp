@@ -292,6 +292,9 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
         if (op == Op::Backspace) {
             model.insertAtCursor(u"Q"_s);
             s.waitForFrame();
+            // A new turn of the event loop, as the next key gets: that
+            // insert's frame was drawn within it.
+            QCoreApplication::processEvents();
         }
         QElapsedTimer timer;
         timer.start();
