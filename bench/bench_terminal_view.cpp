@@ -188,8 +188,11 @@ struct Scenario {
 
     // Runs the event loop until the next frame has been drawn.
     // Returns false when no frame came within a second.
-    bool waitForFrame() {
-        const int before = frames.painted;
+    // `before` is the frame count before the change: the view may draw the
+    // change's frame within the change itself.
+    bool waitForFrame(int before = -1) {
+        if (before < 0)
+            before = frames.painted;
         QElapsedTimer timeout;
         timeout.start();
         while (frames.painted == before && timeout.elapsed() < 1000) {
@@ -290,9 +293,14 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
         const qsizetype cursor = model.cursorOffset();
         const qsizetype length = model.terminalContent().size();
         if (op == Op::Backspace) {
+            const int framesBefore = s.frames.painted;
             model.insertAtCursor(u"Q"_s);
-            s.waitForFrame();
+            s.waitForFrame(framesBefore);
+            // A new turn of the event loop, as the next key gets: that
+            // insert's frame was drawn within it.
+            QCoreApplication::processEvents();
         }
+        const int framesBefore = s.frames.painted;
         QElapsedTimer timer;
         timer.start();
         switch (op) {
@@ -323,15 +331,16 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
             break;
         }
         }
-        if (!s.waitForFrame()) {
+        if (!s.waitForFrame(framesBefore)) {
             ++Scenario::missedFrames;
         }
         const double micros = double(timer.nsecsElapsed()) / 1000.0;
 
         // Put the text back for the next sample, outside the measurement.
+        const int restoreFrames = s.frames.painted;
         if (op == Op::Insert) {
             model.backspace();
-            s.waitForFrame();
+            s.waitForFrame(restoreFrames);
         } else if (op == Op::Paste || op == Op::Enter) {
             const qsizetype added = model.terminalContent().size() - length;
             const qsizetype at = op == Op::Paste ? cursor : length;
@@ -339,8 +348,10 @@ void measureEdit(benchmark::State& state, Impl impl, int lines, Position positio
             if (op == Op::Enter) {
                 s.scrollCursorTo(0.5);
             }
-            s.waitForFrame();
+            s.waitForFrame(restoreFrames);
         }
+        // The next sample's edit comes in a new turn of the event loop, as a key does.
+        QCoreApplication::processEvents();
         return micros;
     };
     for (; round < kWarmUp; ++round) {

@@ -232,6 +232,7 @@ TerminalLineIndex::Damage TerminalLineIndex::rebuild(QStringView text) {
     // One entry for each line, without the slack of growing.
     m_lines.reserve(size_t(text.count(u'\n')) + 1);
     m_layouts.clear();
+    m_edited = {};
     m_textLength = text.size();
     m_widest.clear();
     qsizetype start = 0;
@@ -338,7 +339,17 @@ TerminalLineIndex::Damage TerminalLineIndex::applyRange(QStringView text, qsizet
     }
     const qsizetype removed = lastLine - firstLine + 1;
     m_textLength = text.size();
+    // An edit within one line keeps that line's layouts for its pieces.
+    const bool inPlace = removed == 1 && !text.mid(newStart, newEnd - newStart).contains(u'\n');
+    ChunkLayouts before;
+    if (const auto found = m_layouts.find(firstLine); inPlace && found != m_layouts.end()) {
+        before = std::move(found->second);
+        m_layouts.erase(found);
+    }
     const qsizetype inserted = replaceLines(text, firstLine, removed, scanFrom, scanTo, shift);
+    if (inPlace) {
+        cutIntoPieces(text, firstLine, std::move(before));
+    }
     return Damage{firstLine, removed, inserted, false};
 }
 
@@ -448,6 +459,11 @@ qsizetype TerminalLineIndex::replaceLines(QStringView text, qsizetype firstLine,
         }
     }
     updateMaxWidth();
+    if (m_edited.line >= firstLine + removed) {
+        m_edited.line += inserted - removed;
+    } else if (m_edited.line >= firstLine) {
+        m_edited = {};
+    }
 
     // Layouts of untouched lines survive under their new line numbers.
     std::unordered_map<qsizetype, ChunkLayouts> kept;
@@ -473,6 +489,11 @@ void TerminalLineIndex::dropFrontLines(qsizetype lines, qsizetype units) {
     }
     m_textLength -= units;
     updateMaxWidth();
+    if (m_edited.line >= lines) {
+        m_edited.line -= lines;
+    } else {
+        m_edited = {};
+    }
     std::unordered_map<qsizetype, ChunkLayouts> kept;
     for (auto& [line, layout] : m_layouts) {
         if (line >= lines) {

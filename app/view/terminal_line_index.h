@@ -38,6 +38,11 @@ public:
     // Lines longer than this are split into chunks of about `chunkLength`.
     static constexpr qsizetype chunkThreshold = 1024;
     static constexpr qsizetype chunkLength = 256;
+    // The line last edited in place is laid out in pieces of at least this
+    // many code units, each ending after a space, so that the next edit
+    // shapes only the piece it touched. Only lines whose characters add up
+    // their advances are cut: their pieces draw what the whole line draws.
+    static constexpr qsizetype pieceLength = 24;
 
     // The code unit drawn for a stored one: C0 controls (but tab and line
     // feed) and DEL as Control Pictures; C1 controls, direction marks,
@@ -106,6 +111,9 @@ public:
     // `font`, found from the offset's own line: (x, row top).
     static QPointF caretPointIn(QStringView text, qsizetype offset, const QFont& font);
     qsizetype xToCursor(QStringView text, qsizetype line, qreal x);
+    // Lays out `line` whole again if it is in pieces: a selection's edges
+    // would show where its pieces meet.
+    void keepWhole(qsizetype line);
     // Forgets layouts outside [first, last] except for line `keep`.
     void trimLayouts(qsizetype first, qsizetype last, qsizetype keep);
     qsizetype cachedLayoutCount() const;
@@ -158,6 +166,10 @@ private:
     };
     // A line's laid-out chunks by chunk number.
     using ChunkLayouts = std::map<qsizetype, CachedChunk>;
+    struct EditedLine {
+        qsizetype line = -1;
+        std::vector<Chunk> pieces;
+    };
 
     void measureFont(const QFont& font);
     qreal measure(QStringView line) const;
@@ -165,6 +177,16 @@ private:
     ChunkColours chunkColours(QStringView text, qsizetype line, qsizetype chunk);
     Line measuredLine(QStringView text, qsizetype start, qsizetype end);
     const LongLine* longLineOf(qsizetype line) const;
+    // The chunks of a long line or the pieces of the edited one; null for one chunk.
+    const std::vector<Chunk>* chunksOf(qsizetype line) const;
+    // Whether every character of the line has its own advance, unshaped by its neighbours.
+    bool addsUpAdvances(QStringView line) const;
+    static qsizetype pieceEnd(QStringView line, qsizetype from);
+    // After an edit of `line` in place: cuts it into pieces and keeps those of
+    // `before`, its earlier layouts, whose text stayed.
+    void cutIntoPieces(QStringView text, qsizetype line, ChunkLayouts before);
+    // The edited line is whole again (another line is edited, or it went).
+    void forgetPieces();
     LongLine* longLineOf(qsizetype line);
     Extra& extraOf(Line& line); // made when the line has none
     void releaseExtra(Line& line);
@@ -201,4 +223,5 @@ private:
     qreal m_maxWidth = 0;
     TerminalWidestLines m_widest;
     std::unordered_map<qsizetype, ChunkLayouts> m_layouts;
+    EditedLine m_edited;
 };

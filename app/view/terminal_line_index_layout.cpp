@@ -57,45 +57,132 @@ bool TerminalLineIndex::hasCachedRuns(qsizetype line) const {
     return runStateOf(m_lines[size_t(line)]) != RunState::Unknown;
 }
 
-qsizetype TerminalLineIndex::chunkCount(qsizetype line) const {
+const std::vector<TerminalLineIndex::Chunk>* TerminalLineIndex::chunksOf(qsizetype line) const {
+    if (line == m_edited.line) {
+        return &m_edited.pieces;
+    }
     const LongLine* longLine = longLineOf(line);
-    return longLine ? qsizetype(longLine->chunks.size()) : 1;
+    return longLine ? &longLine->chunks : nullptr;
+}
+
+qsizetype TerminalLineIndex::chunkCount(qsizetype line) const {
+    const auto* chunks = chunksOf(line);
+    return chunks ? qsizetype(chunks->size()) : 1;
 }
 
 qsizetype TerminalLineIndex::chunkStart(qsizetype line, qsizetype chunk) const {
-    const LongLine* longLine = longLineOf(line);
-    return longLine ? longLine->chunks[size_t(chunk)].start : 0;
+    const auto* chunks = chunksOf(line);
+    return chunks ? (*chunks)[size_t(chunk)].start : 0;
 }
 
 qreal TerminalLineIndex::chunkX(qsizetype line, qsizetype chunk) const {
-    const LongLine* longLine = longLineOf(line);
-    return longLine ? longLine->chunks[size_t(chunk)].x : 0;
+    const auto* chunks = chunksOf(line);
+    return chunks ? (*chunks)[size_t(chunk)].x : 0;
 }
 
 qsizetype TerminalLineIndex::chunkAt(qsizetype line, qsizetype column) const {
-    const LongLine* longLine = longLineOf(line);
-    if (!longLine) {
+    const auto* chunks = chunksOf(line);
+    if (!chunks) {
         return 0;
     }
-    const auto& chunks = longLine->chunks;
-    const auto after = std::upper_bound(chunks.begin(), chunks.end(), column,
+    const auto after = std::upper_bound(chunks->begin(), chunks->end(), column,
                                         [](qsizetype c, const Chunk& k) { return c < k.start; });
-    return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
+    return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
 }
 
 std::pair<qsizetype, qsizetype> TerminalLineIndex::chunksIn(qsizetype line, qreal left,
                                                             qreal right) const {
-    const LongLine* longLine = longLineOf(line);
-    if (!longLine) {
+    const auto* chunks = chunksOf(line);
+    if (!chunks) {
         return {0, 0};
     }
-    const auto& chunks = longLine->chunks;
     const auto chunkOf = [&](qreal x) {
-        const auto after = std::upper_bound(chunks.begin(), chunks.end(), x,
+        const auto after = std::upper_bound(chunks->begin(), chunks->end(), x,
                                             [](qreal v, const Chunk& k) { return v < k.x; });
-        return std::max<qsizetype>(0, qsizetype(after - chunks.begin()) - 1);
+        return std::max<qsizetype>(0, qsizetype(after - chunks->begin()) - 1);
     };
     return {chunkOf(left), chunkOf(right)};
+}
+
+bool TerminalLineIndex::addsUpAdvances(QStringView line) const {
+    if (!m_monospace) {
+        return false;
+    }
+    return std::all_of(line.begin(), line.end(), [](QChar c) {
+        const char16_t code = shownCode(c.unicode());
+        return (code >= 0x20 && code < 0x7F) || hasOwnAdvance(code);
+    });
+}
+
+qsizetype TerminalLineIndex::pieceEnd(QStringView line, qsizetype from) {
+    // After a space, before anything that could join it: words are shaped whole.
+    for (qsizetype end = from + pieceLength; end < line.size(); ++end) {
+        if (line[end - 1] == u' ' && !line[end].isMark() &&
+            line[end].category() != QChar::Other_Format)
+            return end;
+    }
+    return line.size();
+}
+
+void TerminalLineIndex::cutIntoPieces(QStringView text, qsizetype line, ChunkLayouts before) {
+    if (m_edited.line != line) {
+        forgetPieces();
+    }
+    m_edited = {};
+    const QStringView lineText = this->lineText(text, line);
+    if (lineText.size() <= 2 * pieceLength || longLineOf(line) || !addsUpAdvances(lineText)) {
+        return;
+    }
+    std::vector<Chunk> pieces;
+    double x = 0;
+    for (qsizetype from = 0; from < lineText.size();) {
+        const qsizetype to = pieceEnd(lineText, from);
+        pieces.push_back({from, x});
+        x += measure(lineText.mid(from, to - from));
+        from = to;
+    }
+    if (pieces.size() < 2) {
+        return;
+    }
+    // A layout of the same text in the same font is the same wherever the
+    // piece now starts; its colours are checked before its next use.
+    ChunkLayouts kept;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const qsizetype from = pieces[i].start;
+        const qsizetype to = i + 1 < pieces.size() ? pieces[i + 1].start : lineText.size();
+        const QStringView piece = lineText.mid(from, to - from);
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const QString& laidOut = it->second.layout->text();
+            if (laidOut.size() == piece.size() + layoutLead &&
+                std::equal(piece.begin(), piece.end(), laidOut.begin() + layoutLead,
+                           [](QChar stored, QChar shown) {
+                               return shownCode(stored.unicode()) == shown.unicode();
+                           })) {
+                it->second.checkColours = true;
+                kept.emplace(qsizetype(i), std::move(it->second));
+                before.erase(it);
+                break;
+            }
+        }
+    }
+    m_edited = {line, std::move(pieces)};
+    if (!kept.empty()) {
+        m_layouts[line] = std::move(kept);
+    }
+}
+
+void TerminalLineIndex::keepWhole(qsizetype line) {
+    if (line == m_edited.line) {
+        forgetPieces();
+    }
+}
+
+void TerminalLineIndex::forgetPieces() {
+    // Its layouts are numbered by piece; laid out whole again, it draws the same.
+    if (m_edited.line >= 0) {
+        m_layouts.erase(m_edited.line);
+    }
+    m_edited = {};
 }
 
 qreal TerminalLineIndex::cursorToX(QStringView text, qsizetype line, qsizetype column) {
@@ -182,7 +269,7 @@ const QTextLayout& TerminalLineIndex::layout(QStringView text, qsizetype line, q
     textLine.setLineWidth(kUnboundedLineWidth);
     textLine.setPosition(QPointF(0, m_baseline - textLine.ascent()));
     layout->endLayout();
-    if (cached.size() >= kMaxCachedChunks) {
+    if (cached.size() >= kMaxCachedChunks && longLineOf(line)) {
         // Drop the chunk farthest from the one in demand.
         const auto farthest = std::abs(cached.begin()->first - chunk) >
                                       std::abs(std::prev(cached.end())->first - chunk)

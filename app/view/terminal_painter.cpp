@@ -49,6 +49,10 @@ void TerminalPainter::paint(QPainter& painter, TerminalLineIndex& index, QString
         const QPointF position = frame.textOrigin + QPointF(0, qreal(line) * lineHeight);
         const qsizetype lineStart = index.lineStart(line);
         const qsizetype lineEnd = index.lineEnd(line);
+        if (frame.selection && frame.selection->first <= lineEnd &&
+            frame.selection->second >= lineStart) {
+            index.keepWhole(line);
+        }
         // Only the chunks in the horizontal view are laid out and drawn.
         const auto [firstChunk, lastChunk] =
             index.chunksIn(line, clip.left() - position.x(), clip.right() - position.x());

@@ -238,6 +238,19 @@ void TerminalView::onModelChanged() {
     if (!m_source) {
         return;
     }
+    if (m_typedDamage || m_paintedInTurn || !isVisible()) {
+        applyModelChange();
+        return;
+    }
+    // An answer is painted and shown within the model's notification, as a
+    // typed key is; further changes in the same turn wait for one deferred frame.
+    m_paintedInTurn = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_paintedInTurn = false; }, Qt::QueuedConnection);
+    repaintTyped([this] { applyModelChange(); });
+}
+
+void TerminalView::applyModelChange() {
     const TerminalBuffer& buffer = m_source->buffer();
     const QStringView content = text();
     TerminalLineIndex::Damage damage;

@@ -170,6 +170,7 @@ protected:
 
 private:
     void onModelChanged();
+    void applyModelChange();
     void updateScrollRanges();
     int scrollStep() const;
     QStringView text() const;
@@ -214,6 +215,7 @@ private:
     std::unique_ptr<TerminalPreedit> m_preedit;
     std::optional<QRectF> m_paintedPreedit;
     std::optional<QRegion> m_typedDamage; // set while a key or commit is applied
+    bool m_paintedInTurn = false;         // a change was painted at once in this turn
 
     // the left button's gesture
     bool m_pressed = false;

@@ -99,8 +99,28 @@ void compareWithRebuild(TerminalLineIndex& index, const QString& text) {
         QCOMPARE(index.lineEnd(line), fresh.lineEnd(line));
         // Cached runs and layouts must describe the present line.
         QVERIFY(index.runs(text, line) == fresh.runs(text, line));
+        const QStringView lineText = index.lineText(text, line);
+        if (index.chunkCount(line) > 1 && lineText.size() <= TerminalLineIndex::chunkThreshold) {
+            // The edited line in pieces: the caret and clicks land where the
+            // whole line's layout puts them, to the fraction of a pixel.
+            QCOMPARE(fresh.chunkCount(line), 1);
+            QString laidOut;
+            for (qsizetype chunk = 0; chunk < index.chunkCount(line); ++chunk) {
+                laidOut +=
+                    index.layout(text, line, chunk).text().mid(TerminalLineIndex::layoutLead);
+            }
+            QCOMPARE(laidOut, TerminalLineIndex::shownText(lineText));
+            for (qsizetype column = 0; column <= lineText.size(); ++column) {
+                const qreal x = fresh.cursorToX(text, line, column);
+                QCOMPARE(index.cursorToX(text, line, column), x);
+                QCOMPARE(index.xToCursor(text, line, x + 0.1),
+                         fresh.xToCursor(text, line, x + 0.1));
+            }
+            QCOMPARE(index.lineWidth(line), fresh.lineWidth(line));
+            continue;
+        }
         if (fresh.chunkCount(line) > 1 || index.chunkCount(line) > 1) {
-            QVERIFY(index.lineText(text, line).size() > TerminalLineIndex::chunkThreshold);
+            QVERIFY(lineText.size() > TerminalLineIndex::chunkThreshold);
             // A tab steps from the start of its chunk, so where the cuts are
             // changes the width of a line with tabs.
             if (!index.lineText(text, line).contains(u'\t')) {

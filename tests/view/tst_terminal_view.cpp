@@ -509,6 +509,47 @@ private slots:
         QVERIFY(recorder.painted.boundingRect().height() <= 22);
     }
 
+    // A change that no key made here (a command's answer) is painted within
+    // the model's notification; changes after it in the same turn still
+    // reach the screen.
+    void answerIsPaintedWithinItsNotification_data() {
+        QTest::addColumn<QStringList>("answers"); // given to the model in one turn
+        QTest::newRow("one answer") << QStringList{u"\nCA1501 DS# FA Y0\n> "_s};
+        QTest::newRow("two in one turn")
+            << QStringList{u"\nCA1501 DS# FA Y0\n> "_s, u"\nMU5101 DS# F2\n> "_s};
+        QTest::newRow("an answer on the same line") << QStringList{u" OK"_s, u" DONE"_s};
+    }
+    void answerIsPaintedWithinItsNotification() {
+        QFETCH(QStringList, answers);
+        QString text;
+        for (int i = 0; i < 5; ++i)
+            text += u"%1 CA1501 PEK SHA\n"_s.arg(i);
+        text += u"> AV"_s;
+        Fixture f(text, text.size());
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(f.viewport());
+        const qreal answerTop = TerminalView::inset + 5 * kLine;
+        QRegion paintedInNotification;
+        bool first = true;
+        const auto connection = connect(f.model.get(), &TerminalProvider::changed, this, [&] {
+            if (std::exchange(first, false))
+                paintedInNotification = recorder.painted;
+        });
+        for (const QString& answer : answers)
+            f.model->insertAtCursor(answer);
+        disconnect(connection);
+        const QRect answerRow = QRectF(TerminalView::inset, answerTop, 40, kLine).toAlignedRect();
+        QVERIFY(paintedInNotification.intersects(answerRow));
+        const auto shown = [&f] {
+            return f.view->screen()
+                ->grabWindow(f.view->winId())
+                .toImage()
+                .copy(f.viewport()->geometry());
+        };
+        const QImage painted = f.image();
+        QTRY_COMPARE(shown().convertToFormat(painted.format()), painted);
+    }
+
     // What reaches the screen after a run of edits is what a full paint of
     // the same state draws: no damaged pixel left unpainted, no kept layout,
     // colour or caret out of date.
@@ -576,6 +617,76 @@ private slots:
             const QImage painted = f.image();
             QTRY_COMPARE(shown().convertToFormat(painted.format()), painted);
         }
+    }
+
+    // The line being edited is laid out in pieces; it must show, place the
+    // caret and take clicks and selections as the same line laid out whole.
+    void editedLineInPiecesShowsAsTheWholeLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qsizetype>("at"); // where typing starts in the line; -1: its end
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pieced");
+        const QString words = u"> AV PEKSHA 20DEC CA1501 DS# FA Y0 B9 MU5101 DS# F2 A4 "_s;
+        QTest::newRow("words, typed at the end")
+            << words << qsizetype(-1) << u"SD1Y2 XE 3"_s << true;
+        QTest::newRow("typed in the middle") << words << qsizetype(11) << u"X Y Z"_s << true;
+        QTest::newRow("typed at a piece's edge")
+            << words << qsizetype(TerminalLineIndex::pieceLength + 3) << u"ab cd"_s << true;
+        QTest::newRow("erased back to one piece") << words << qsizetype(-1) << u"\b\b\b"_s << true;
+        QTest::newRow("wide characters")
+            << u"> 中文航班 北京 上海 CA1501 首都机场 虹桥 浦东 DS# FA Y0 B9 MU5101 DS# "_s
+            << qsizetype(-1) << u"张 三 李"_s << true;
+        QTest::newRow("Latin-1 letters and shown controls")
+            << u"> café über ñandú \u001B[2J x\u007F ÅÆØ déjà vu CA1501 DS# "_s << qsizetype(20)
+            << u"é \u0001 ü"_s << true;
+        // Not cut: marks and pairs are shaped with their neighbours.
+        QTest::newRow("combining marks")
+            << u"> cafe\u0301 u\u0308ber CA1501 DS# FA Y0 B9 MU5101 DS# F2 "_s << qsizetype(-1)
+            << u" e\u0301 a"_s << false;
+        QTest::newRow("surrogate pairs")
+            << u"> \U0001F600 CA1501 DS# FA Y0 B9 MU5101 DS# F2 A4 Q5 "_s << qsizetype(-1)
+            << u"\U0001F680 x"_s << false;
+    }
+    void editedLineInPiecesShowsAsTheWholeLine() {
+        QFETCH(QString, line);
+        QFETCH(qsizetype, at);
+        QFETCH(QString, typed);
+        QFETCH(bool, pieced);
+        const QString head = u"0 CA1501 PEK SHA\n"_s;
+        Fixture f(head + line, head.size() + (at < 0 ? line.size() : at), {900, 200});
+        f.view->setCursorBarVisible(false);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (typed.mid(i).startsWith(u"\b"_s)) {
+                f.model->backspace();
+                ++i;
+            } else {
+                const qsizetype size = typed[i].isHighSurrogate() ? 2 : 1;
+                f.model->insertAtCursor(typed.mid(i, size));
+                i += size - 1;
+            }
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(f.view->lineIndex().chunkCount(1) > 1, pieced);
+        const QString& text = f.model->terminalContent();
+        Fixture whole(text, f.model->cursorOffset(), {900, 200});
+        whole.view->setCursorBarVisible(false);
+        QCOMPARE(whole.view->lineIndex().chunkCount(1), 1);
+
+        const QImage shown =
+            f.view->screen()->grabWindow(f.view->winId()).toImage().copy(f.viewport()->geometry());
+        const QImage expected = whole.image();
+        QCOMPARE(shown.convertToFormat(expected.format()), expected);
+        QCOMPARE(f.image(), expected);
+        for (qsizetype offset = head.size(); offset <= text.size(); ++offset) {
+            QCOMPARE(f.view->caretPoint(offset), whole.view->caretPoint(offset));
+            if (offset < text.size() && !text[offset].isLowSurrogate() && !text[offset].isMark()) {
+                QCOMPARE(f.view->offsetAt(f.pointAt(offset)), offset);
+            }
+        }
+        // A selection across the pieces' edges: the selected line is drawn whole.
+        f.view->select(head.size() + 5, text.size() - 4);
+        whole.view->select(head.size() + 5, text.size() - 4);
+        QCOMPARE(f.image(), whole.image());
     }
 
     void controlCharactersAreDrawnAsSymbols_data() {
