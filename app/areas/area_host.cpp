@@ -23,8 +23,8 @@ AreaHost::AreaHost(AreaKeyMap* keys, QWidget* parent)
     auto* bars = new QVBoxLayout(m_barsBox);
     bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(0);
-    bars->addWidget(m_bars->buildAppBar());
-    bars->addWidget(m_bars->buildToolbar());
+    bars->addWidget(m_bars->buildAppBar(m_barsBox));
+    bars->addWidget(m_bars->buildToolbar(m_barsBox));
 
     m_bar->hide(); // until there are two areas
     m_splitter->setObjectName(QStringLiteral("areaSplit"));

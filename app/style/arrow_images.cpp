@@ -1,11 +1,11 @@
 #include "style/arrow_images.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <array>
 
+#include "style/png_writer.h"
 #include "style/runtime_resources.h"
 
 namespace {
@@ -19,15 +19,6 @@ constexpr std::array<Direction, 4> kDirections{{{Qt::UpArrow, "up"},
                                                 {Qt::DownArrow, "down"},
                                                 {Qt::LeftArrow, "left"},
                                                 {Qt::RightArrow, "right"}}};
-
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Stored, not compressed: a few hundred bytes each, made at every start.
-    image.save(&buffer, "PNG", 100);
-    return bytes;
-}
 
 } // namespace
 
@@ -76,9 +67,9 @@ bool install(const QColor& box, const QColor& disabled, const QColor& scrollBar)
             for (const Direction& direction : kDirections) {
                 const QString name = kind.prefix + QLatin1String(direction.name) + kind.suffix;
                 files.append({name + QStringLiteral(".png"),
-                              png(draw(direction.type, kind.color, kind.size, 1.0))});
+                              PngWriter::encode(draw(direction.type, kind.color, kind.size, 1.0))});
                 files.append({name + QStringLiteral("@2x.png"),
-                              png(draw(direction.type, kind.color, kind.size, 2.0))});
+                              PngWriter::encode(draw(direction.type, kind.color, kind.size, 2.0))});
             }
         }
         return RuntimeResources::add(QString::fromLatin1(folder).mid(1), std::move(files));

@@ -28,7 +28,10 @@ foreach(_i RANGE 0 ${_sablo_font_last} 2)
     message(FATAL_ERROR "Font ${_dir}/${_name} is missing; run scripts/setup")
   endif()
   configure_file(${_dir}/${_name} ${SABLO_FONT_DIR}/${_name} COPYONLY)
-  string(APPEND SABLO_FONT_QRC_ENTRIES "    <file>${_name}</file>\n")
+  # Stored as they are: the app hands the font database the library's own
+  # bytes, with nothing to unpack or copy at start.
+  string(APPEND SABLO_FONT_QRC_ENTRIES
+         "    <file compression-algorithm=\"none\">${_name}</file>\n")
 endforeach()
 
 set(SABLO_FONT_QRC ${SABLO_FONT_DIR}/sablo_fonts.qrc)

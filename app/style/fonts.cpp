@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 
 #ifndef SABLO_SYSTEM_FONTS
 static void initFontResources() {
@@ -56,7 +57,13 @@ void registerResourceFonts() {
     QFontDatabase::families();
     for (const char* path : {":/fonts/JetBrainsMono-Regular.ttf", ":/fonts/JetBrainsMono-Bold.ttf",
                              ":/fonts/MaterialIcons-Regular.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+        // Read in place where the file is stored as it is, without a copy.
+        const QResource file(QString::fromLatin1(path));
+        const QByteArray data =
+            file.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), file.size())
+                : file.uncompressedData();
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         if (id < 0) {
             qWarning().noquote() << "font not available:" << path;
             continue;

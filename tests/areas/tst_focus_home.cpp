@@ -135,10 +135,18 @@ private slots:
         QTest::mouseClick(more, Qt::LeftButton);
         QMenu* menu = h->find<QMenu>("appBarMenu");
         QTRY_VERIFY(menu->isVisible());
+        // The menu is made at the first press: whole, and only once.
+        QCOMPARE(menu->actions().size(), 3);
         QTest::keyClick(menu, Qt::Key_Escape);
         QTRY_VERIFY(!menu->isVisible());
         // The offscreen platform gives the window no activation back after a
         // popup, so the window's own focus widget is what the keys will reach.
+        QTRY_COMPARE(h->app->focusWidget(), frontView());
+        QTest::mouseClick(more, Qt::LeftButton);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(more->findChildren<QMenu*>().size(), 1);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
         QTRY_COMPARE(h->app->focusWidget(), frontView());
 
         // The rename item of a tab's menu opens the name field, which keeps the keys.

@@ -41,7 +41,7 @@ QFont pixelFont(const QFont& base, int pixelSize, bool bold = false) {
 
 } // namespace
 
-AppBar::AppBar(QWidget* title, QWidget* actions, QWidget* parent) : QWidget(parent) {
+AppBar::AppBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(barHeight);
@@ -49,8 +49,12 @@ AppBar::AppBar(QWidget* title, QWidget* actions, QWidget* parent) : QWidget(pare
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 4, 8, 4);
     layout->setSpacing(8);
-    layout->addWidget(title, 1);
-    layout->addWidget(actions, 0, Qt::AlignVCenter);
+}
+
+void AppBar::place(QWidget* title, QWidget* actions) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->addWidget(title, 1);
+    row->addWidget(actions, 0, Qt::AlignVCenter);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -106,7 +106,9 @@ public:
         std::function<void()> m_onToggle;
     };
 
-    AppBar(QWidget* title, QWidget* actions, QWidget* parent = nullptr);
+    explicit AppBar(QWidget* parent = nullptr);
+    // The title on the left, the actions on the right; both made inside the bar.
+    void place(QWidget* title, QWidget* actions);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

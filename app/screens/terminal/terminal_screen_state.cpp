@@ -57,10 +57,14 @@ void TerminalScreenState::build() {
 
     // The parts, each given what it works with; later ones use earlier ones.
     m_keyMap = new KeyMap(screen, this);
-    QWidget* area = buildViewportArea();
+    // Every widget is made in its final parent: with the app's style sheet, a
+    // widget moved into another parent is styled again, with all it holds.
+    // The record panel beside the terminal; hidden, the terminal has the width.
+    auto* row = new QSplitter(Qt::Horizontal, screen);
+    QWidget* area = buildViewportArea(row);
     // A one-pixel row whose repaint marks the next frame; watching the screen
     // or the terminal view would repaint all of the text just to wait a frame.
-    m_frameProbe = new QWidget;
+    m_frameProbe = new QWidget(screen);
     m_frameProbe->setObjectName(QStringLiteral("frameProbe"));
     m_frameProbe->setFixedHeight(1);
     m_focus = new TerminalFocus(m_view, this);
@@ -75,7 +79,7 @@ void TerminalScreenState::build() {
     m_sheets = new ScreenSheets(model, screen, m_keyMap, m_focus, m_follow, this);
     m_save = new ScreenSave(model, screen, m_keyMap, m_focus, this);
     new ScreenPrint(model, m_view, m_keyMap, screen, this);
-    m_recordPanel = new RecordPanel(model, m_keyMap, m_focus, screen);
+    m_recordPanel = new RecordPanel(model, m_keyMap, m_focus, row);
     // The model flips the mode and notifies; the window's switch then shows it.
     connect(m_keyMap->action(KeyMap::Command::AiMode), &QAction::triggered, model,
             &TerminalProvider::toggleAiMode);
@@ -83,8 +87,6 @@ void TerminalScreenState::build() {
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The record panel beside the terminal; hidden, the terminal has the width.
-    auto* row = new QSplitter(Qt::Horizontal, screen);
     row->setObjectName(QStringLiteral("recordSplitter"));
     row->setChildrenCollapsible(false);
     row->addWidget(area);
@@ -110,8 +112,8 @@ void TerminalScreenState::build() {
     showPendingWarning();
 }
 
-QWidget* TerminalScreenState::buildViewportArea() {
-    auto* area = new QWidget;
+QWidget* TerminalScreenState::buildViewportArea(QWidget* parent) {
+    auto* area = new QWidget(parent);
     area->setObjectName(QStringLiteral("terminalViewportArea"));
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);

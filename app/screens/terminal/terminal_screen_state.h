@@ -99,7 +99,7 @@ signals:
 
 private:
     void build();
-    QWidget* buildViewportArea();
+    QWidget* buildViewportArea(QWidget* parent);
 
     QPointer<QWidget> m_screen;
     QPointer<TerminalProvider> m_terminalProvider;

@@ -34,8 +34,8 @@ QColor withAlpha(QRgb rgb, qreal alpha) {
     return color;
 }
 
-QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold) {
-    auto* label = new QLabel(text);
+QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -47,9 +47,10 @@ QLabel* textLabel(const QString& text, int pixelSize, QRgb color, bool bold) {
 }
 
 // An app bar button that shows and runs a command of the key map.
-QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap::Command command) {
+QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap::Command command,
+                          QWidget* parent) {
     QAction* action = keys.action(command);
-    auto* button = new QToolButton;
+    auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIcon(Icons::icon(action->property("iconName").toString(),
@@ -65,17 +66,7 @@ QToolButton* actionButton(const QString& objectName, const KeyMap& keys, KeyMap:
 
 // The app bar's menu: the program's preferences and the two pages the bar
 // also has buttons for.
-QToolButton* menuButton(const KeyMap& keys) {
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("moreButton"));
-    button->setAutoRaise(true);
-    button->setIcon(
-        Icons::icon(QStringLiteral("more_vert"), Theme::color(Theme::primary), actionIconSize));
-    button->setIconSize({actionIconSize, actionIconSize});
-    button->setToolTip(ScreenBars::tr("更多"));
-    button->setAccessibleName(ScreenBars::tr("更多"));
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setCursor(Qt::PointingHandCursor);
+QMenu* buildMenu(const KeyMap& keys, QToolButton* button) {
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("appBarMenu"));
     using C = KeyMap::Command;
@@ -86,9 +77,28 @@ QToolButton* menuButton(const KeyMap& keys) {
             item->setEnabled(keys.action(command)->isEnabled());
         });
     }
+    return menu;
+}
+
+// The menu is made at the first press: the first frame does not show it.
+QToolButton* menuButton(const KeyMap& keys, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("moreButton"));
+    button->setAutoRaise(true);
+    button->setIcon(
+        Icons::icon(QStringLiteral("more_vert"), Theme::color(Theme::primary), actionIconSize));
+    button->setIconSize({actionIconSize, actionIconSize});
+    button->setToolTip(ScreenBars::tr("更多"));
+    button->setAccessibleName(ScreenBars::tr("更多"));
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
     // A press opens the menu, so a screen reader's press does too (a tool
     // button's own menu offers only "show menu").
-    QObject::connect(button, &QToolButton::clicked, menu, [button, menu] {
+    QObject::connect(button, &QToolButton::clicked, button, [button, &keys] {
+        QMenu* menu =
+            button->findChild<QMenu*>(QStringLiteral("appBarMenu"), Qt::FindDirectChildrenOnly);
+        if (!menu)
+            menu = buildMenu(keys, button);
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
     return button;
@@ -183,22 +193,26 @@ QAction* ScreenBars::command(KeyMap::Command id) const {
     return m_keyMap->action(id);
 }
 
-QWidget* ScreenBars::buildAppBar() {
-    return new AppBar(buildAppBarTitle(), buildAppBarActions());
+// Each widget is made inside its final parent: with the app's style sheet, a
+// widget moved into another parent is styled again, with all it holds.
+QWidget* ScreenBars::buildAppBar(QWidget* parent) {
+    auto* bar = new AppBar(parent);
+    bar->place(buildAppBarTitle(bar), buildAppBarActions(bar));
+    return bar;
 }
 
-QWidget* ScreenBars::buildAppBarTitle() {
-    auto* title = new QWidget;
+QWidget* ScreenBars::buildAppBarTitle(QWidget* parent) {
+    auto* title = new QWidget(parent);
     title->setObjectName(QStringLiteral("appBarTitle"));
 
     // First row: name, connection status, model chip.
-    auto* name = textLabel(QStringLiteral("SABLO"), 16, Theme::primary, true);
+    auto* name = textLabel(QStringLiteral("SABLO"), 16, Theme::primary, true, title);
     name->setObjectName(QStringLiteral("appTitle"));
-    auto* dot = new AppBar::StatusDot;
-    auto* status = textLabel(QString(), 11, 0xFFBDBDBD, false);
+    auto* dot = new AppBar::StatusDot(title);
+    auto* status = textLabel(QString(), 11, 0xFFBDBDBD, false, title);
     status->setObjectName(QStringLiteral("statusText"));
-    auto* chip = new AppBar::ModelChip;
-    auto* busy = new AppBar::BusyIndicator;
+    auto* chip = new AppBar::ModelChip(title);
+    auto* busy = new AppBar::BusyIndicator(title);
 
     auto* firstRow = new QHBoxLayout;
     firstRow->setSpacing(4);
@@ -213,16 +227,18 @@ QWidget* ScreenBars::buildAppBarTitle() {
     firstRow->addStretch(1);
 
     // Second row: assistant switch and the mini buttons.
-    auto* aiSwitch = buildAiModeSwitch();
-    auto* connectButton = buildMiniIconButton(true, QStringLiteral("link"), {}, QString());
+    auto* aiSwitch = buildAiModeSwitch(title);
+    auto* connectButton = buildMiniIconButton(true, QStringLiteral("link"), {}, QString(), title);
     connectButton->setObjectName(QStringLiteral("connectButton"));
     auto* clearButton = buildMiniIconButton(
         true, QStringLiteral("clear_all"), [this] { command(KeyMap::Command::Clear)->trigger(); },
-        command(KeyMap::Command::Clear)->text());
+        command(KeyMap::Command::Clear)->text(), title);
     clearButton->setObjectName(QStringLiteral("clearButton"));
-    auto* copyButton = buildMiniIconButton(false, QStringLiteral("content_copy"), {}, QString());
+    auto* copyButton =
+        buildMiniIconButton(false, QStringLiteral("content_copy"), {}, QString(), title);
     copyButton->setObjectName(QStringLiteral("copyButton"));
-    auto* pasteButton = buildMiniIconButton(false, QStringLiteral("content_paste"), {}, QString());
+    auto* pasteButton =
+        buildMiniIconButton(false, QStringLiteral("content_paste"), {}, QString(), title);
     pasteButton->setObjectName(QStringLiteral("pasteButton"));
 
     auto* secondRow = new QHBoxLayout;
@@ -301,46 +317,47 @@ QWidget* ScreenBars::buildAppBarTitle() {
 
 MiniIconButton* ScreenBars::buildMiniIconButton(bool enabled, const QString& icon,
                                                 std::function<void()> onTap, const QString& tooltip,
-                                                std::optional<QColor> iconColor) {
-    auto* button = new MiniIconButton;
+                                                QWidget* parent, std::optional<QColor> iconColor) {
+    auto* button = new MiniIconButton(parent);
     button->configure(enabled, icon, std::move(onTap), tooltip, iconColor);
     return button;
 }
 
-QWidget* ScreenBars::buildAiModeSwitch() {
+QWidget* ScreenBars::buildAiModeSwitch(QWidget* parent) {
     // The model flips the mode and notifies; the switch then shows the new value.
     auto* aiSwitch =
-        new AppBar::AiModeSwitch([this] { command(KeyMap::Command::AiMode)->trigger(); });
+        new AppBar::AiModeSwitch([this] { command(KeyMap::Command::AiMode)->trigger(); }, parent);
     aiSwitch->setToolTip(m_keyMap->toolTip(KeyMap::Command::AiMode));
     follow(aiSwitch, [this, aiSwitch] { aiSwitch->setOn(m_model && m_model->aiMode()); });
     return aiSwitch;
 }
 
-QWidget* ScreenBars::buildAppBarActions() {
-    auto* actions = new QWidget;
+QWidget* ScreenBars::buildAppBarActions(QWidget* parent) {
+    auto* actions = new QWidget(parent);
     actions->setObjectName(QStringLiteral("appBarActions"));
     auto* layout = new QHBoxLayout(actions);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(
-        actionButton(QStringLiteral("accountButton"), *m_keyMap, KeyMap::Command::Accounts));
-    layout->addWidget(
-        actionButton(QStringLiteral("settingsButton"), *m_keyMap, KeyMap::Command::Settings));
-    layout->addWidget(menuButton(*m_keyMap));
+    layout->addWidget(actionButton(QStringLiteral("accountButton"), *m_keyMap,
+                                   KeyMap::Command::Accounts, actions));
+    layout->addWidget(actionButton(QStringLiteral("settingsButton"), *m_keyMap,
+                                   KeyMap::Command::Settings, actions));
+    layout->addWidget(menuButton(*m_keyMap, actions));
     return actions;
 }
 
-QWidget* ScreenBars::buildToolbar() {
-    auto* toolbar = new Toolbar;
+QWidget* ScreenBars::buildToolbar(QWidget* parent) {
+    auto* toolbar = new Toolbar(parent);
 
-    auto* prompt = new Toolbar::PromptButton;
+    auto* prompt = new Toolbar::PromptButton(toolbar);
     prompt->setObjectName(QStringLiteral("promptButton"));
     connect(prompt, &QAbstractButton::clicked, command(KeyMap::Command::Prompt), &QAction::trigger);
     using C = KeyMap::Command;
-    const auto commandButton = [this](C id) {
+    const auto commandButton = [this, toolbar](C id) {
         QAction* action = m_keyMap->action(id);
-        auto* button = new ToolButton(action->property("iconName").toString(), action->text(),
-                                      [action] { action->trigger(); });
+        auto* button = new ToolButton(
+            action->property("iconName").toString(), action->text(),
+            [action] { action->trigger(); }, false, toolbar);
         button->setToolTip(m_keyMap->toolTip(id));
         return button;
     };
@@ -349,10 +366,12 @@ QWidget* ScreenBars::buildToolbar() {
     auto* shortcuts = commandButton(C::Shortcuts);
     shortcuts->setObjectName(QStringLiteral("shortcutButton"));
     auto* newline = new ToolButton(QStringLiteral("keyboard_return"),
-                                   command(KeyMap::Command::NewLine)->text(), {});
+                                   command(KeyMap::Command::NewLine)->text(), {}, false, toolbar);
     newline->setObjectName(QStringLiteral("newlineButton"));
+    // Made in the order of the row, which is the order Tab goes.
+    auto* seats = new Toolbar::SeatsBox(toolbar);
     const QString sendText = command(KeyMap::Command::Send)->text();
-    auto* send = new ToolButton(QStringLiteral("send"), sendText, {}, true);
+    auto* send = new ToolButton(QStringLiteral("send"), sendText, {}, true, toolbar);
     send->setObjectName(QStringLiteral("sendButton"));
 
     auto* layout = new QHBoxLayout(toolbar);
@@ -363,7 +382,6 @@ QWidget* ScreenBars::buildToolbar() {
     layout->addWidget(shortcuts);
     layout->addWidget(newline);
     layout->addStretch(1);
-    auto* seats = new Toolbar::SeatsBox;
     layout->addWidget(seats);
     layout->addSpacing(8);
     layout->addWidget(send);

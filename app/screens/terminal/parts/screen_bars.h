@@ -31,15 +31,17 @@ public:
     void setModel(TerminalProvider* model);
     TerminalProvider* model() const;
 
-    QWidget* buildAppBar();
-    QWidget* buildToolbar();
-    QWidget* buildAppBarTitle();
+    // Each is made as a child of `parent`, where it is shown.
+    QWidget* buildAppBar(QWidget* parent = nullptr);
+    QWidget* buildToolbar(QWidget* parent = nullptr);
+    QWidget* buildAppBarTitle(QWidget* parent);
     static MiniIconButton* buildMiniIconButton(bool enabled, const QString& icon,
                                                std::function<void()> onTap, const QString& tooltip,
+                                               QWidget* parent,
                                                std::optional<QColor> iconColor = std::nullopt);
-    QWidget* buildAiModeSwitch();
+    QWidget* buildAiModeSwitch(QWidget* parent);
     // The account and AI settings buttons, and the menu button ("更多").
-    QWidget* buildAppBarActions();
+    QWidget* buildAppBarActions(QWidget* parent);
 
 private:
     struct Follower {
