@@ -21,7 +21,7 @@
 WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
                      std::shared_ptr<PreferencesStore> store, QObject* parent, SessionLog* log)
     : QObject(parent), m_pages(pages), m_keys(keys), m_makeModel(std::move(makeModel)),
-      m_store(std::move(store)), m_sessionLog(log), m_host(new AreaHost(keys)) {
+      m_store(std::move(store)), m_sessionLog(log), m_host(new AreaHost(keys, pages)) {
     AreaBar* bar = m_host->bar();
     connect(bar, &AreaBar::activated, this, &WorkAreas::select);
     connect(bar, &AreaBar::moved, this, &WorkAreas::move);
@@ -34,6 +34,8 @@ WorkAreas::WorkAreas(PageStack* pages, AreaKeyMap* keys, ModelFactory makeModel,
     connect(bar, &AreaBar::renameCancelled, this, &WorkAreas::focusCurrent);
     connect(bar, &AreaBar::colourChosen, this, &WorkAreas::setColour);
     connect(m_host, &AreaHost::splitMoved, this, &WorkAreas::save);
+    // Made inside the stack: with the app's style sheet, a move into another
+    // parent styles the whole host again.
     m_pages->insertWidget(0, m_host);
     m_pages->setCurrentWidget(m_host);
 
