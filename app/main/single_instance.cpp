@@ -1,5 +1,6 @@
 #include "main/single_instance.h"
 
+#include <QCoroFuture>
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -10,8 +11,11 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -31,17 +35,37 @@ std::chrono::milliseconds left(Clock::time_point deadline) {
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
+// Resumes once `socket` has more to read, the peer hangs up, the socket goes
+// or `deadline` passes. (Waiting for more to read alone would sit out the
+// deadline after a hang-up.)
+QCoro::Task<void> nextReadOrHangUp(QLocalSocket* socket, Clock::time_point deadline) {
+    QPromise<void> woken;
+    woken.start();
+    QObject watch; // the connections and the timer go with this frame
+    const auto wake = [&woken] {
+        if (!woken.future().isFinished())
+            woken.finish();
+    };
+    QObject::connect(socket, &QIODevice::readyRead, &watch, wake);
+    QObject::connect(socket, &QLocalSocket::disconnected, &watch, wake);
+    QObject::connect(socket, &QObject::destroyed, &watch, wake);
+    QTimer::singleShot(left(deadline), &watch, wake);
+    co_await woken.future();
+}
+
 // One line from `socket` without its line feed, once it has come in whole;
-// empty when it does not come by `deadline`, grows past `limit`, or the socket
-// goes meanwhile.
+// empty when it does not come by `deadline`, grows past `limit`, the peer
+// hangs up first, or the socket goes meanwhile.
 QCoro::Task<QByteArray> readLine(QLocalSocket* socket, qsizetype limit,
                                  Clock::time_point deadline) {
+    const QPointer<QLocalSocket> alive(socket);
     while (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > limit || left(deadline) == 0ms)
+        if (socket->bytesAvailable() > limit || left(deadline) == 0ms ||
+            socket->state() != QLocalSocket::ConnectedState)
             co_return {};
-        QCoro::Task<bool> ready = qCoro(socket).waitForReadyRead(left(deadline));
-        const std::optional<bool> came = co_await whileAlive(socket, std::move(ready));
-        if (!came || !*came)
+        QCoro::Task<void> next = nextReadOrHangUp(socket, deadline);
+        co_await std::move(next);
+        if (!alive)
             co_return {};
     }
     const QByteArray line = socket->readLine(limit + 2);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,30 @@ private slots:
         SingleInstance third(settings(), folder());
         QCOMPARE(third.claim(), Claim::Running);
         QCOMPARE(QCoro::waitFor(third.handOver({}, 5s)), Answer::Raised);
+    }
+
+    // A program that ends just as a later start asks, hanging up without a
+    // word: the later start tries again and runs in its turn.
+    void programEndingWhileAskedLetsTheStartRun() {
+        SingleInstance later(settings(), folder());
+        auto lock = std::make_unique<QLockFile>(later.lockPath());
+        QVERIFY(lock->tryLock(0));
+        QLocalServer ending;
+        QVERIFY(ending.listen(later.serverName()));
+        int asked = 0;
+        connect(&ending, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket* socket = ending.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                ++asked;
+                ending.close();
+                lock.reset();
+                socket->abort();
+            });
+        });
+
+        QCOMPARE(later.claim(), Claim::Running);
+        QCOMPARE(QCoro::waitFor(later.handOver({}, 5s)), Answer::Claimed);
+        QCOMPARE(asked, 1);
     }
 
     // A program that holds the lock but never answers: the later start gives up.
