@@ -220,32 +220,27 @@ WorkAreas::TabState WorkAreas::tabStateOf(int index) const {
 }
 
 AreaBar::Tab WorkAreas::tabOf(const TabState& shown) const {
-    const Area& area = m_list.at(shown.index);
-    const int index = shown.index;
-    const bool connected = shown.connected;
-    const qsizetype pending = shown.pending;
-    QString label = shown.label;
-    if (label.isEmpty())
-        label = tr("未连接");
+    const QString label = shown.label.isEmpty() ? tr("未连接") : shown.label;
+    const int number = shown.index + 1;
     AreaBar::Tab tab;
-    tab.areaId = area.id;
-    tab.name = area.name.isEmpty() ? label : area.name;
-    tab.text = QStringLiteral("%1 %2").arg(index + 1).arg(label);
-    QString state = connected ? tr("已连接") : tr("未连接");
-    if (pending > 0) {
-        tab.text += QStringLiteral(" (%1)").arg(pending);
-        state = tr("%1 条指令等待应答").arg(pending);
+    tab.areaId = m_list.at(shown.index).id;
+    tab.name = shown.name.isEmpty() ? label : shown.name;
+    tab.text = QStringLiteral("%1 %2").arg(number).arg(label);
+    QString state = shown.connected ? tr("已连接") : tr("未连接");
+    if (shown.pending > 0) {
+        tab.text += QStringLiteral(" (%1)").arg(shown.pending);
+        state = tr("%1 条指令等待应答").arg(shown.pending);
     }
-    tab.unseenOutput = area.unseen;
-    tab.accessibleName = label == state ? tr("区域 %1：%2").arg(index + 1).arg(label)
-                                        : tr("区域 %1：%2，%3").arg(index + 1).arg(label, state);
+    tab.unseenOutput = shown.unseen;
+    tab.accessibleName = label == state ? tr("区域 %1：%2").arg(number).arg(label)
+                                        : tr("区域 %1：%2，%3").arg(number).arg(label, state);
     if (tab.unseenOutput)
         tab.accessibleName += tr("，有新输出");
     tab.toolTip = tab.accessibleName;
-    tab.stateColour = Theme::color(pending > 0 ? Theme::orange
-                                   : connected ? Theme::green
-                                               : Theme::red);
-    tab.accent = AreaPalette::colour(area.colour);
+    tab.stateColour = Theme::color(shown.pending > 0 ? Theme::orange
+                                   : shown.connected ? Theme::green
+                                                     : Theme::red);
+    tab.accent = AreaPalette::colour(shown.colour);
     return tab;
 }
 
