@@ -235,9 +235,9 @@ class Session:
         self.env, self.program, self.hook, self.dpy, self.window = env, program, hook, dpy, window
 
 
-def start_connected_session(args, scratch, sim_log, processes, simulator_args=()):
-    """Starts Xvfb, the simulator (its log in `sim_log`) and the program, and connects the
-    demo account through the test hook, up to the first prompt."""
+def start_session(args, scratch, sim_log, processes, simulator_args=()):
+    """Starts Xvfb, the simulator (its log in `sim_log`) and the program, up to its window
+    and its test hook."""
     xvfb, display_name = start_xvfb()
     processes.append(xvfb)
     simulator = subprocess.Popen([args.simulator, "--port", str(args.port), *simulator_args],
@@ -251,11 +251,19 @@ def start_connected_session(args, scratch, sim_log, processes, simulator_args=()
     dpy = xdisplay.Display(display_name)
     window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
     wait_for("the automation hook", lambda: hook.find("账户管理"))
+    return Session(env, program, hook, dpy, window)
+
+
+def start_connected_session(args, scratch, sim_log, processes, simulator_args=()):
+    """As start_session, then connects the demo account through the test hook, up to the
+    first prompt."""
+    session = start_session(args, scratch, sim_log, processes, simulator_args)
+    hook = session.hook
     if hook.ask(DEMO_CONNECT) != "ok":
         raise RuntimeError("the hook did not start the connect")
     wait_for("connected", lambda: hook.ask("connected") == "1", timeout=20)
     wait_for("the first prompt", lambda: hook.terminal().endswith("> "), timeout=20)
-    return Session(env, program, hook, dpy, window)
+    return session
 
 
 def reported(run, processes, scratch, sim_log=None):

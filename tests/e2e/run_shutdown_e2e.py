@@ -15,19 +15,15 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import (Hook, close_window, find_window, log, program_env,  # noqa: E402
-                     start_xvfb, stop_processes, wait_for)
-
-from Xlib import display as xdisplay  # noqa: E402
+from run_e2e import (DEMO_CONNECT, close_window, log, start_session,  # noqa: E402
+                     stop_processes, wait_for)
 
 SIM_LATENCY_MS = 600
-CONNECT = "connect 127.0.0.1 9000 demo demo123"
 
 
 def opened_sessions(sim_log):
@@ -50,24 +46,12 @@ def main():
     sim_log = os.path.join(scratch, "sim.log")
     processes = []
     try:
-        xvfb, display_name = start_xvfb()
-        processes.append(xvfb)
-        simulator = subprocess.Popen(
-            [args.simulator, "--port", str(args.port), "--latency", str(SIM_LATENCY_MS)],
-            stdout=subprocess.DEVNULL, stderr=open(sim_log, "w"))
-        processes.append(simulator)
-
-        env = program_env(display_name, scratch)
-        program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
-        processes.append(program)
-        hook = Hook(env["SABLO_AUTOMATION_SOCKET"])
-        dpy = xdisplay.Display(display_name)
-        window = wait_for("the Sablo window", lambda: find_window(dpy, "Sablo"))
-        wait_for("the automation hook", lambda: hook.find("账户管理"))
+        session = start_session(args, scratch, sim_log, processes,
+                                ("--latency", str(SIM_LATENCY_MS)))
+        program, hook, dpy, window = session.program, session.hook, session.dpy, session.window
         log("window shown")
 
-        if hook.ask(CONNECT) != "ok":
+        if hook.ask(DEMO_CONNECT) != "ok":
             raise RuntimeError("the hook did not start the connect")
         if args.case == "close-connecting":
             # The connect's answer is still 600 ms away.
